@@ -1,0 +1,40 @@
+#include "console/screens.hpp"
+
+namespace grimspire {
+
+void show_equipment_screen(Session& session) {
+    const SlotRecord& r = current_record(session);
+    // Unknown entries are named by the byte as the slot stores it, not by the shifted row.
+    const ShownCard action = card_for_row(r.action_card, r.raw[slot_offset::ACTION_CARD]);
+    const ShownCard attribute = card_for_row(r.attribute_card, r.raw[slot_offset::ATTRIBUTE_CARD]);
+    const ShownItem armor = item_for_id(r.armor, r.raw[slot_offset::ARMOR]);
+    const ShownItem arm_1 = item_for_id(r.arm_1, r.raw[slot_offset::ARM_1]);
+    const ShownItem arm_2 = item_for_id(r.arm_2, r.raw[slot_offset::ARM_2]);
+    const auto text = [](std::string_view view) { return std::string(view); };
+
+    // The action card comes first on the page, though the slot stores the attribute card first.
+    write_formatted(session.console,
+                    "\nFile %d: %s - Current Equipment\n"
+                    "------------------------------------------------------------\n"
+                    "Action Card    = %s\n\"%s\"\n"
+                    "Attribute Card = %s\n\"%s\"\n"
+                    "Armor: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
+                    "Arm 1: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
+                    "Arm 2: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
+                    "\n",
+                    current_slot_number(session), shown_name(r).c_str(),          //
+                    action.name.c_str(), text(action.description).c_str(),        //
+                    attribute.name.c_str(), text(attribute.description).c_str(),  //
+                    armor.name.c_str(), text(armor.entry.description).c_str(),    //
+                    armor.entry.str, armor.entry.def, armor.entry.intelligence,   //
+                    armor.entry.lck, armor.entry.rarity,                          //
+                    arm_1.name.c_str(), text(arm_1.entry.description).c_str(),    //
+                    arm_1.entry.str, arm_1.entry.def, arm_1.entry.intelligence,   //
+                    arm_1.entry.lck, arm_1.entry.rarity,                          //
+                    arm_2.name.c_str(), text(arm_2.entry.description).c_str(),    //
+                    arm_2.entry.str, arm_2.entry.def, arm_2.entry.intelligence,   //
+                    arm_2.entry.lck, arm_2.entry.rarity);
+    press_enter_to_return(session);
+}
+
+}  // namespace grimspire

@@ -1,0 +1,66 @@
+#include "console/screens.hpp"
+
+namespace grimspire {
+namespace {
+
+// Items are labelled 1..9, then A, B and so on.
+char item_label(std::size_t position) {
+    return position <= 9 ? static_cast<char>('0' + position)
+                         : static_cast<char>('A' + (position - 10));
+}
+
+// The id a key names, or 0 when it names none; ids past the class are checked by the caller.
+std::size_t item_id_for_key(char key, std::size_t first_id) {
+    if (key >= '1' && key <= '9') {
+        return first_id + static_cast<std::size_t>(key - '1');
+    }
+    if (key >= 'A' && key <= 'Z') {
+        return first_id + 9 + static_cast<std::size_t>(key - 'A');
+    }
+    return 0;
+}
+
+void show_item_page(Session& session, std::size_t id) {
+    const ItemEntry& item = ITEM_TABLE[id];
+    const std::string name(item.name);
+    const std::string description(item.description);
+    write_formatted(session.console,
+                    "\nItem - %s [%2d]\n"
+                    "------------------------------------------------------------\n"
+                    "Description: %s\n"
+                    "STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n\n",
+                    name.c_str(), current_record(session).item_counts[id], description.c_str(),
+                    item.str, item.def, item.intelligence, item.lck, item.rarity);
+    press_enter_to_return(session);
+}
+
+}  // namespace
+
+void run_item_list_screen(Session& session, const InventoryClass& item_class) {
+    for (;;) {
+        const SlotRecord& r = current_record(session);
+        const std::string title(item_class.title);
+        write_formatted(session.console,
+                        "\nFile %d: %s - %s\n"
+                        "--------------------------------------------------\n",
+                        current_slot_number(session), shown_name(r).c_str(), title.c_str());
+        for (std::size_t id = item_class.first_id; id <= item_class.last_id; ++id) {
+            const std::string name(ITEM_TABLE[id].name);
+            write_formatted(session.console, "%c. %-17s [%2d]\n",
+                            item_label(id - item_class.first_id + 1), name.c_str(),
+                            r.item_counts[id]);
+        }
+        write_text(session.console, "\n");
+        flush_output(session.console);
+        write_line(session.console, "Select an inventory item or press enter to return.");
+
+        const char key = upper_case(read_choice(session.console, NO_CHOICE));
+        const std::size_t id = item_id_for_key(key, item_class.first_id);
+        if (id == 0 || id > item_class.last_id) {
+            return;
+        }
+        show_item_page(session, id);
+    }
+}
+
+}  // namespace grimspire

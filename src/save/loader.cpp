@@ -1,0 +1,120 @@
+#include <cstdio>
+
+#include "save/byte_reader.hpp"
+#include "save/save_image.hpp"
+
+namespace grimspire {
+namespace {
+
+constexpr std::array<std::size_t, SLOT_COUNT> SLOT_OFFSETS = [] {
+    std::array<std::size_t, SLOT_COUNT> offsets{};
+    for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
+        offsets[i] = SLOT_BASE_OFFSET + SLOT_SIZE * i;
+    }
+    return offsets;
+}();
+
+[[noreturn]] void fail_load(const char* message) {
+    throw LoadFailure(message);
+}
+
+// Fixed-width fields are stored unsigned and shown signed; the conversion is two's complement.
+std::int32_t signed_32(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
+std::int16_t signed_16(std::uint16_t value) {
+    return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+void decode_slot(SlotRecord& record) {
+    const std::span<const std::uint8_t> raw(record.raw);
+
+    for (std::size_t i = 0; i < NAME_LENGTH; ++i) {
+        const std::uint8_t byte = raw[slot_offset::NAME + i];
+        // 0xC0 wraps to zero and so ends the name like a zero byte does.
+        record.name[i] =
+            byte == 0 ? '\0' : static_cast<char>(static_cast<std::uint8_t>(byte + NAME_BIAS));
+    }
+    record.name[NAME_LENGTH] = '\0';
+
+    record.stored_checksum = raw[slot_offset::CHECKSUM];
+    record.play_time = signed_32(read_u32(raw, slot_offset::PLAY_TIME));
+    record.hp = signed_32(read_u32(raw, slot_offset::HP));
+    record.mp = signed_32(read_u32(raw, slot_offset::MP));
+    record.hearts = signed_16(read_u16(raw, slot_offset::HEARTS));
+    record.max_hearts = signed_16(read_u16(raw, slot_offset::MAX_HEARTS));
+    record.subweapon = signed_32(read_u32(raw, slot_offset::SUBWEAPON));
+    for (std::size_t i = 0; i < STAT_BLOCK_SIZE; ++i) {
+        record.stat_block[i] = signed_16(read_u16(raw, slot_offset::STAT_BLOCK + 2 * i));
+    }
+    record.level = signed_32(read_u32(raw, slot_offset::LEVEL));
+    record.experience = signed_32(read_u32(raw, slot_offset::EXPERIENCE));
+
+    record.attribute_card = raw[slot_offset::ATTRIBUTE_CARD];
+    const std::uint8_t action = raw[slot_offset::ACTION_CARD];
+    record.action_card = action == 0 ? 0 : static_cast<std::uint8_t>(action + ACTION_CARD_BASE);
+    record.armor = raw[slot_offset::ARMOR];
+    record.arm_1 = raw[slot_offset::ARM_1];
+    record.arm_2 = raw[slot_offset::ARM_2];
+
+    for (std::size_t i = 0; i < CARDS_OWNED_COUNT; ++i) {
+        record.cards_owned[i] = raw[slot_offset::CARDS_OWNED + i];
+    }
+    for (std::size_t i = 0; i < ITEM_COUNT_SIZE; ++i) {
+        record.item_counts[i] = raw[slot_offset::ITEM_COUNTS + i];
+    }
+    for (std::size_t i = 0; i < RELICS_OWNED_COUNT; ++i) {
+        record.relics_owned[i] = raw[slot_offset::RELICS_OWNED + i];
+    }
+}
+
+void load_save_image(std::istream& file, SaveImage& image) {
+    image = SaveImage{};
+    for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
+        const int index = static_cast<int>(i);
+        SlotRecord& record = image.slots[i];
+
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(SLOT_OFFSETS[i]), std::ios::beg);
+        if (file.fail()) {
+            char message[64];
+            std::snprintf(message, sizeof message,
+                          "Error: couldn't seek to position for savefile %d\n", index);
+            fail_load(message);
+        }
+
+        file.read(reinterpret_cast<char*>(record.raw.data()),
+                  static_cast<std::streamsize>(SLOT_SIZE));
+        const std::streamsize arrived = file.gcount();
+        if (arrived != static_cast<std::streamsize>(SLOT_SIZE)) {
+            char message[64];
+            std::snprintf(message, sizeof message, "Error: read %d of %d bytes for file %d\n",
+                          static_cast<int>(arrived), static_cast<int>(SLOT_SIZE), index);
+            fail_load(message);
+        }
+
+        if (record.raw[slot_offset::IN_USE] == SLOT_IN_USE_MARK) {
+            record.in_use = 1;
+            decode_slot(record);
+        }
+    }
+}
+
+std::string slot_name(const SlotRecord& record) {
+    std::string name;
+    for (char c : record.name) {
+        if (c == '\0') {
+            break;
+        }
+        name.push_back(c);
+    }
+    return name;
+}
+
+std::int16_t stat_value(const SlotRecord& record, Stat stat, StatSource source) {
+    return record.stat_block[static_cast<std::size_t>(stat) * 4 + static_cast<std::size_t>(source)];
+}
+
+}  // namespace grimspire

@@ -1,0 +1,111 @@
+// The save file and its eight slot images: layout, decoded records, loading and the checksum.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace grimspire {
+
+inline constexpr std::size_t SLOT_BASE_OFFSET = 16;  // header bytes before slot 1
+inline constexpr std::size_t SLOT_SIZE = 976;
+inline constexpr std::size_t SLOT_COUNT = 8;
+inline constexpr std::size_t SAVE_FILE_SIZE = SLOT_BASE_OFFSET + SLOT_COUNT * SLOT_SIZE;
+
+inline constexpr std::uint8_t SLOT_IN_USE_MARK = 0xFF;
+inline constexpr std::size_t NAME_LENGTH = 8;
+inline constexpr std::uint8_t NAME_BIAS = 0x40;        // name byte 1 stands for 'A'
+inline constexpr std::uint8_t ACTION_CARD_BASE = 10;   // stored action card 1 is card row 11
+inline constexpr std::int32_t FRAMES_PER_SECOND = 60;  // play time is counted in frames
+
+inline constexpr std::size_t STAT_BLOCK_SIZE = 16;
+inline constexpr std::size_t CARDS_OWNED_COUNT = 20;
+inline constexpr std::size_t ITEM_COUNT_SIZE = 55;  // ids 0..54
+inline constexpr std::size_t RELICS_OWNED_COUNT = 8;
+
+// Where each field sits inside a slot image; multi-byte fields are little-endian.
+namespace slot_offset {
+inline constexpr std::size_t IN_USE = 0;
+inline constexpr std::size_t NAME = 1;
+inline constexpr std::size_t CHECKSUM = 9;
+inline constexpr std::size_t PLAY_TIME = 144;
+inline constexpr std::size_t HP = 710;
+inline constexpr std::size_t MP = 718;
+inline constexpr std::size_t HEARTS = 724;
+inline constexpr std::size_t MAX_HEARTS = 726;
+inline constexpr std::size_t SUBWEAPON = 728;
+inline constexpr std::size_t STAT_BLOCK = 732;
+inline constexpr std::size_t LEVEL = 764;
+inline constexpr std::size_t EXPERIENCE = 768;
+inline constexpr std::size_t ATTRIBUTE_CARD = 772;
+inline constexpr std::size_t ACTION_CARD = 773;
+inline constexpr std::size_t ARMOR = 774;
+inline constexpr std::size_t ARM_1 = 775;
+inline constexpr std::size_t ARM_2 = 776;
+inline constexpr std::size_t CARDS_OWNED = 780;
+inline constexpr std::size_t ITEM_COUNTS = 900;
+inline constexpr std::size_t RELICS_OWNED = 967;
+}  // namespace slot_offset
+
+// The four stats of the stat block and the four sources each one is summed from. The block is
+// stored stat by stat: STR Base, STR Equip, STR DSS, STR ????, then DEF, INT and LCK alike.
+enum class Stat : std::size_t { STR, DEF, INT, LCK };
+enum class StatSource : std::size_t { Base, Equip, DSS, Unnamed };
+
+struct SlotRecord {
+    std::array<std::uint8_t, SLOT_SIZE> raw{};
+    std::int32_t in_use = 0;
+    std::uint8_t stored_checksum = 0;
+    // Decoded characters; a zero ends the name as shown, characters after it are kept.
+    std::array<char, NAME_LENGTH + 1> name{};
+    std::int32_t play_time = 0;  // frames
+    std::int32_t hp = 0;
+    std::int32_t mp = 0;
+    std::int16_t hearts = 0;
+    std::int16_t max_hearts = 0;
+    std::int32_t subweapon = 0;
+    std::array<std::int16_t, STAT_BLOCK_SIZE> stat_block{};
+    std::int32_t level = 0;
+    std::int32_t experience = 0;
+    std::uint8_t attribute_card = 0;  // card table row
+    std::uint8_t action_card = 0;     // card table row, already shifted
+    std::uint8_t armor = 0;
+    std::uint8_t arm_1 = 0;
+    std::uint8_t arm_2 = 0;
+    std::array<std::int32_t, CARDS_OWNED_COUNT> cards_owned{};
+    std::array<std::uint8_t, ITEM_COUNT_SIZE> item_counts{};
+    std::array<std::uint8_t, RELICS_OWNED_COUNT> relics_owned{};
+};
+
+struct SaveImage {
+    std::array<SlotRecord, SLOT_COUNT> slots{};
+    std::size_t current_slot = 0;  // 0-based; every screen shows this slot
+};
+
+// Loading ends the program when the file is cut short or cannot be positioned; the message is
+// the one the user sees.
+class LoadFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the eight slot images from `file` (opened in binary mode) and decodes those in use.
+// Throws LoadFailure on a failed seek or a short read.
+void load_save_image(std::istream& file, SaveImage& image);
+
+// Fills the decoded fields of `record` from its raw image.
+void decode_slot(SlotRecord& record);
+
+// The name as stored up to its first zero character.
+std::string slot_name(const SlotRecord& record);
+
+std::int16_t stat_value(const SlotRecord& record, Stat stat, StatSource source);
+
+// Sum of the slot image's bytes modulo 256, the checksum byte itself counted as 0.
+std::uint8_t slot_checksum(std::span<const std::uint8_t, SLOT_SIZE> raw);
+
+}  // namespace grimspire

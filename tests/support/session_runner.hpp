@@ -1,0 +1,51 @@
+// Runs whole inspector sessions in-process on scripted input and captures everything written.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console_io.hpp"
+#include "fixture/save_fixture.hpp"
+
+namespace grimspire::testing {
+
+struct SessionResult {
+    std::string output;
+    int status = -1;
+
+    bool operator==(const SessionResult&) const = default;
+};
+
+inline SessionResult run_session(const fixture::Bytes& save, const std::string& input) {
+    std::istringstream save_file(std::string(save.begin(), save.end()), std::ios::binary);
+    std::istringstream in(input);
+    std::ostringstream out;
+    const int status = run_loaded_session(save_file, in, out);
+    return {out.str(), status};
+}
+
+inline SessionResult run_with_arguments(const std::vector<std::string>& arguments,
+                                        const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    const int status = run_inspector(arguments, in, out);
+    return {out.str(), status};
+}
+
+// The texts every session repeats, exactly as the screens write them.
+inline std::string main_menu(int current_file) {
+    return "\nGrimspire Save RAM Inspector\n"
+           "--------------------------------------------------\n"
+           "1. Select file\n2. View stats\n3. View current equipment\n4. View DSS\n"
+           "5. View inventory\n6. Recalculate file checksum\n7. Exit\n\n"
+           "Current file selected: #" +
+           std::to_string(current_file) + "\n";
+}
+
+inline const std::string BYE = "Bye!\n\n";
+inline const std::string BAD_CHOICE = "Bad choice, try again.\n\n\n";
+inline const std::string NO_SUCH_FILE = "This file doesn't exist, pick a different one.\n\n\n";
+inline const std::string PRESS_ENTER = "Press enter to return.\n";
+
+}  // namespace grimspire::testing
