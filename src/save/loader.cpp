@@ -76,7 +76,6 @@ void load_save_image(std::istream& file, SaveImage& image) {
         const int index = static_cast<int>(i);
         SlotRecord& record = image.slots[i];
 
-        file.clear();
         file.seekg(static_cast<std::streamoff>(SLOT_OFFSETS[i]), std::ios::beg);
         if (file.fail()) {
             char message[64];

@@ -7,6 +7,7 @@
 
 #include "console/console_io.hpp"
 #include "fixture/save_fixture.hpp"
+#include "support/temp_save_file.hpp"
 
 namespace grimspire::testing {
 
@@ -17,12 +18,9 @@ struct SessionResult {
     bool operator==(const SessionResult&) const = default;
 };
 
-inline SessionResult run_session(const fixture::Bytes& save, const std::string& input) {
-    std::istringstream save_file(std::string(save.begin(), save.end()), std::ios::binary);
-    std::istringstream in(input);
-    std::ostringstream out;
-    const int status = run_loaded_session(save_file, in, out);
-    return {out.str(), status};
+// Failures show the whole output as text, so a difference can be read.
+inline void PrintTo(const SessionResult& result, std::ostream* os) {
+    *os << "status " << result.status << ", output:\n" << result.output;
 }
 
 inline SessionResult run_with_arguments(const std::vector<std::string>& arguments,
@@ -31,6 +29,12 @@ inline SessionResult run_with_arguments(const std::vector<std::string>& argument
     std::ostringstream out;
     const int status = run_inspector(arguments, in, out);
     return {out.str(), status};
+}
+
+// Writes `save` to a file and runs the inspector on it, as a user starting it with that path.
+inline SessionResult run_session(const fixture::Bytes& save, const std::string& input) {
+    const TempSaveFile file(save);
+    return run_with_arguments({file.path()}, input);
 }
 
 // The texts every session repeats, exactly as the screens write them.
