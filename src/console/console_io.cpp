@@ -6,6 +6,8 @@
 namespace grimspire {
 namespace {
 
+std::string vformat_text(const char* format, std::va_list arguments) GRIMSPIRE_PRINTF_FORMAT(1, 0);
+
 std::string vformat_text(const char* format, std::va_list arguments) {
     std::va_list measuring;
     va_copy(measuring, arguments);

@@ -207,7 +207,8 @@ TEST(LoaderTest, ASlotNotMarkedInUseIsNotDecoded) {
         save.slots[3] = slot;
         const Bytes file = save.bytes();
 
-        const SlotRecord& r = load(file).image.slots[3];
+        const LoadOutcome outcome = load(file);
+        const SlotRecord& r = outcome.image.slots[3];
         SCOPED_TRACE(int{mark});
         EXPECT_EQ(r.in_use, 0);
         EXPECT_EQ(slot_name(r), "");
