@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "console/screens.hpp"
 
@@ -45,6 +47,14 @@ int run_inspector(const std::vector<std::string>& arguments, std::istream& input
         write_line(console, "I need a file name, doofus!\n");
         flush_output(console);
         return 1;
+    }
+    // A named pipe cannot be positioned, so it could never load; opening one that nobody writes
+    // to would wait forever. Hand the loader a stream that cannot seek: it reports the failure.
+    std::error_code ignored;
+    if (std::filesystem::status(arguments.front(), ignored).type() ==
+        std::filesystem::file_type::fifo) {
+        std::istream unseekable(nullptr);
+        return run_loaded_session(unseekable, input, output);
     }
     std::ifstream save_file(arguments.front(), std::ios::in | std::ios::binary);
     if (!save_file.is_open()) {

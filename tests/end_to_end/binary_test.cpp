@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +216,19 @@ TEST(BinaryTest, FailuresPrintTheirMessagesOnStandardOutputWithStatusOne) {
         EXPECT_EQ(inspector.exit_status(), 1);
         EXPECT_EQ(inspector.error_output(), "");
     }
+}
+
+TEST(BinaryTest, ANamedPipeNobodyWritesToFailsInsteadOfWaiting) {
+    const std::string fifo = ::testing::TempDir() + "/grimspire-unwritten.fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Inspector inspector({fifo});
+    inspector.close_input();
+    const bool ended = inspector.read_to_end();
+    unlink(fifo.c_str());
+    ASSERT_TRUE(ended) << "the program is still waiting";
+    EXPECT_EQ(inspector.transcript(), "Error: couldn't seek to position for savefile 0\n");
+    EXPECT_EQ(inspector.exit_status(), 1);
 }
 
 }  // namespace
