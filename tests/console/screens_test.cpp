@@ -118,8 +118,15 @@ Session on_first_slot(const std::string& keys, const std::string& screens) {
 
 std::string inventory_menu(const std::string& heading) {
     return "\n" + heading + " - Inventory\n" + SHORT_RULE +
-           "\n1. View Armor\n2. View Robes\n3. View Clothes\n4. View Armbands\n"
-           "5. View Paired Armbands\n6. View Rings\n7. View Odd Rings\n8. View Usable Items\n"
+           "\n"
+           "1. View Armor\n"
+           "2. View Robes\n"
+           "3. View Clothes\n"
+           "4. View Armbands\n"
+           "5. View Paired Armbands\n"
+           "6. View Rings\n"
+           "7. View Odd Rings\n"
+           "8. View Usable Items\n"
            "9. View Relics\n\n" +
            INVENTORY_PROMPT;
 }
@@ -138,110 +145,30 @@ std::vector<ScreenCase> screen_cases() {
 
     const std::string rich_overview = "\nFile 3: ROWAN - Owned DSS Cards\n" + LONG_RULE +
                                       "\n"
-                                      "1. Mercury: "
-                                      "X"
-                                      "      B. Salamander:  "
-                                      "X"
-                                      "\n"
-                                      "2. Venus:   "
-                                      " "
-                                      "      C. Serpent:     "
-                                      "X"
-                                      "\n"
-                                      "3. Jupiter: "
-                                      " "
-                                      "      D. Mandragora:  "
-                                      " "
-                                      "\n"
-                                      "4. Mars:    "
-                                      " "
-                                      "      E. Golem:       "
-                                      " "
-                                      "\n"
-                                      "5. Diana:   "
-                                      " "
-                                      "      F. Cockatrice:  "
-                                      "X"
-                                      "\n"
-                                      "6. Apollo:  "
-                                      "X"
-                                      "      G. Manticore:   "
-                                      " "
-                                      "\n"
-                                      "7. Neptune: "
-                                      " "
-                                      "      H. Griffin:     "
-                                      " "
-                                      "\n"
-                                      "8. Saturn:  "
-                                      " "
-                                      "      I. Thunderbird: "
-                                      " "
-                                      "\n"
-                                      "9. Uranus:  "
-                                      " "
-                                      "      J. Unicorn:     "
-                                      " "
-                                      "\n"
-                                      "A. Pluto:   "
-                                      "X"
-                                      "      K. Black Dog:   "
-                                      "X"
-                                      "\n"
+                                      "1. Mercury: X      B. Salamander:  X\n"
+                                      "2. Venus:          C. Serpent:     X\n"
+                                      "3. Jupiter:        D. Mandragora:   \n"
+                                      "4. Mars:           E. Golem:        \n"
+                                      "5. Diana:          F. Cockatrice:  X\n"
+                                      "6. Apollo:  X      G. Manticore:    \n"
+                                      "7. Neptune:        H. Griffin:      \n"
+                                      "8. Saturn:         I. Thunderbird:  \n"
+                                      "9. Uranus:         J. Unicorn:      \n"
+                                      "A. Pluto:   X      K. Black Dog:   X\n"
                                       "\n" +
                                       DSS_PROMPT;
     const std::string empty_overview = "\nFile 1:  - Owned DSS Cards\n" + LONG_RULE +
                                        "\n"
-                                       "1. Mercury: "
-                                       " "
-                                       "      B. Salamander:  "
-                                       " "
-                                       "\n"
-                                       "2. Venus:   "
-                                       " "
-                                       "      C. Serpent:     "
-                                       " "
-                                       "\n"
-                                       "3. Jupiter: "
-                                       " "
-                                       "      D. Mandragora:  "
-                                       " "
-                                       "\n"
-                                       "4. Mars:    "
-                                       " "
-                                       "      E. Golem:       "
-                                       " "
-                                       "\n"
-                                       "5. Diana:   "
-                                       " "
-                                       "      F. Cockatrice:  "
-                                       " "
-                                       "\n"
-                                       "6. Apollo:  "
-                                       " "
-                                       "      G. Manticore:   "
-                                       " "
-                                       "\n"
-                                       "7. Neptune: "
-                                       " "
-                                       "      H. Griffin:     "
-                                       " "
-                                       "\n"
-                                       "8. Saturn:  "
-                                       " "
-                                       "      I. Thunderbird: "
-                                       " "
-                                       "\n"
-                                       "9. Uranus:  "
-                                       " "
-                                       "      J. Unicorn:     "
-                                       " "
-                                       "\n"
-                                       "A. Pluto:   "
-                                       " "
-                                       "      K. Black Dog:   "
-                                       " "
-                                       "\n"
+                                       "1. Mercury:        B. Salamander:   \n"
+                                       "2. Venus:          C. Serpent:      \n"
+                                       "3. Jupiter:        D. Mandragora:   \n"
+                                       "4. Mars:           E. Golem:        \n"
+                                       "5. Diana:          F. Cockatrice:   \n"
+                                       "6. Apollo:         G. Manticore:    \n"
+                                       "7. Neptune:        H. Griffin:      \n"
+                                       "8. Saturn:         I. Thunderbird:  \n"
+                                       "9. Uranus:         J. Unicorn:      \n"
+                                       "A. Pluto:          K. Black Dog:    \n"
                                        "\n" +
                                        DSS_PROMPT;
 
@@ -284,32 +211,46 @@ std::vector<ScreenCase> screen_cases() {
                                           "2. Star Bracelet     [ 0]\n"
                                           "\n" +
                                           ITEM_PROMPT;
-    const std::string rich_relics =
-        "\nFile 3: ROWAN - Relics\n" + LONG_RULE +
-        "\n"
-        "1. Dash Boots  [X]\n   Allows user to run fast.\n"
-        "2. Double Jump [ ]\n   Allows user to jump once again in midair.\n"
-        "3. Tackle      [X]\n   Allows user to dash and break stone blocks.\n"
-        "4. Kick Boots  [ ]\n   Allows user to kick off of vertical walls.\n"
-        "5. Heavy Ring  [ ]\n   Allows user to push heavy boxes.\n"
-        "6. Cleansing   [ ]\n   Purifies certain bodies of water.\n"
-        "7. Roc Wing    [ ]\n   Allows user to jump incredibly high.\n"
-        "8. Last Key    [X]\n   Opens the door to Dracula's chambers.\n"
-        "\n" +
-        PRESS_ENTER;
-    const std::string empty_relics =
-        "\nFile 1:  - Relics\n" + LONG_RULE +
-        "\n"
-        "1. Dash Boots  [ ]\n   Allows user to run fast.\n"
-        "2. Double Jump [ ]\n   Allows user to jump once again in midair.\n"
-        "3. Tackle      [ ]\n   Allows user to dash and break stone blocks.\n"
-        "4. Kick Boots  [ ]\n   Allows user to kick off of vertical walls.\n"
-        "5. Heavy Ring  [ ]\n   Allows user to push heavy boxes.\n"
-        "6. Cleansing   [ ]\n   Purifies certain bodies of water.\n"
-        "7. Roc Wing    [ ]\n   Allows user to jump incredibly high.\n"
-        "8. Last Key    [ ]\n   Opens the door to Dracula's chambers.\n"
-        "\n" +
-        PRESS_ENTER;
+    const std::string rich_relics = "\nFile 3: ROWAN - Relics\n" + LONG_RULE +
+                                    "\n"
+                                    "1. Dash Boots  [X]\n"
+                                    "   Allows user to run fast.\n"
+                                    "2. Double Jump [ ]\n"
+                                    "   Allows user to jump once again in midair.\n"
+                                    "3. Tackle      [X]\n"
+                                    "   Allows user to dash and break stone blocks.\n"
+                                    "4. Kick Boots  [ ]\n"
+                                    "   Allows user to kick off of vertical walls.\n"
+                                    "5. Heavy Ring  [ ]\n"
+                                    "   Allows user to push heavy boxes.\n"
+                                    "6. Cleansing   [ ]\n"
+                                    "   Purifies certain bodies of water.\n"
+                                    "7. Roc Wing    [ ]\n"
+                                    "   Allows user to jump incredibly high.\n"
+                                    "8. Last Key    [X]\n"
+                                    "   Opens the door to Dracula's chambers.\n"
+                                    "\n" +
+                                    PRESS_ENTER;
+    const std::string empty_relics = "\nFile 1:  - Relics\n" + LONG_RULE +
+                                     "\n"
+                                     "1. Dash Boots  [ ]\n"
+                                     "   Allows user to run fast.\n"
+                                     "2. Double Jump [ ]\n"
+                                     "   Allows user to jump once again in midair.\n"
+                                     "3. Tackle      [ ]\n"
+                                     "   Allows user to dash and break stone blocks.\n"
+                                     "4. Kick Boots  [ ]\n"
+                                     "   Allows user to kick off of vertical walls.\n"
+                                     "5. Heavy Ring  [ ]\n"
+                                     "   Allows user to push heavy boxes.\n"
+                                     "6. Cleansing   [ ]\n"
+                                     "   Purifies certain bodies of water.\n"
+                                     "7. Roc Wing    [ ]\n"
+                                     "   Allows user to jump incredibly high.\n"
+                                     "8. Last Key    [ ]\n"
+                                     "   Opens the door to Dracula's chambers.\n"
+                                     "\n" +
+                                     PRESS_ENTER;
     const std::string nothing_equipped =
         "* Nothing.\n* STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: 0\n";
     const std::string not_in_catalogue =
@@ -348,8 +289,10 @@ std::vector<ScreenCase> screen_cases() {
             {"equipment of " + which, empty,
              on_first_slot("3\n\n", "\nFile 1:  - Current Equipment\n" + LONG_RULE +
                                         "\n"
-                                        "Action Card    = None\n\"Nothing.\"\n"
-                                        "Attribute Card = None\n\"Nothing.\"\n"
+                                        "Action Card    = None\n"
+                                        "\"Nothing.\"\n"
+                                        "Attribute Card = None\n"
+                                        "\"Nothing.\"\n"
                                         "Armor: None\n" +
                                         nothing_equipped + "Arm 1: None\n" + nothing_equipped +
                                         "Arm 2: None\n" + nothing_equipped + "\n" + PRESS_ENTER)},
@@ -359,14 +302,16 @@ std::vector<ScreenCase> screen_cases() {
                  empty_overview + "\nAction Card - Mercury\n" + LONG_RULE +
                      "\nMercury, the messenger of the gods. Has the potential of strength.\n\n" +
                      PRESS_ENTER + empty_overview + "\nAttribute Card - Black Dog\n" + LONG_RULE +
-                     "\nThe Black Dog is said to consume darkness. Has the power of "
+                     "\n"
+                     "The Black Dog is said to consume darkness. Has the power of "
                      "Darkness.\n\n" +
                      PRESS_ENTER + empty_overview)},
             {"inventory of " + which, empty,
              on_first_slot("5\n5\n2\n\n\n9\n\n\n",
                            inventory_menu("File 1: ") + empty_paired_list +
                                "\nItem - Star Bracelet [ 0]\n" + LONG_RULE +
-                               "\nDescription: Its power depends on which arm it is on.\n"
+                               "\n"
+                               "Description: Its power depends on which arm it is on.\n"
                                "STR:  +25, DEF:  +25, INT:  +25, LCK:  +25, Rarity: 4\n\n" +
                                PRESS_ENTER + empty_paired_list + inventory_menu("File 1: ") +
                                empty_relics + inventory_menu("File 1: "))},
@@ -416,18 +361,21 @@ std::vector<ScreenCase> screen_cases() {
         {"DSS cards with an owned action card and an unowned attribute card", rich,
          on_rich_slot("4\n6\n\ng\n\n\n",
                       rich_overview + "\nAction Card - Apollo\n" + LONG_RULE +
-                          "\nApollo, god of the sun, music, and prophecy.\n"
+                          "\n"
+                          "Apollo, god of the sun, music, and prophecy.\n"
                           " Has the potential to create explosives.\n\n" +
                           PRESS_ENTER + rich_overview + "\nAttribute Card - Manticore\n" +
                           LONG_RULE +
-                          "\nThe Manticore is said to have a body of a lion and the venemous tail\n"
+                          "\n"
+                          "The Manticore is said to have a body of a lion and the venemous tail\n"
                           " of a scorpion. Power of Poison.\n\n" +
                           PRESS_ENTER + rich_overview)},
         {"inventory: armor list, an item page and the relics", rich,
          on_rich_slot("5\n1\na\n\n\n9\n\n\n",
                       inventory_menu("File 3: ROWAN") + rich_armor_list +
                           "\nItem - Dark Armor [100]\n" + LONG_RULE +
-                          "\nDescription: Cursed armor.\n"
+                          "\n"
+                          "Description: Cursed armor.\n"
                           "STR:  -10, DEF: +550, INT:  -10, LCK:  -10, Rarity: 5\n\n" +
                           PRESS_ENTER + rich_armor_list + inventory_menu("File 3: ROWAN") +
                           rich_relics + inventory_menu("File 3: ROWAN"))},
@@ -435,15 +383,18 @@ std::vector<ScreenCase> screen_cases() {
          on_rich_slot("5\n8\ne\n\n\n\n",
                       inventory_menu("File 3: ROWAN") + rich_usable_list +
                           "\nItem - Heart Mega [255]\n" + LONG_RULE +
-                          "\nDescription: Gain 100 Hearts.\n"
+                          "\n"
+                          "Description: Gain 100 Hearts.\n"
                           "STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: 5\n\n" +
                           PRESS_ENTER + rich_usable_list + inventory_menu("File 3: ROWAN"))},
         {"checksum of empty file 1", rich, on_first_slot("6\n\n", testing::checksum_match(0))},
         {"equipment past the catalogue", unknown_equipment.bytes(),
          on_first_slot("3\n\n", "\nFile 1: ODD - Current Equipment\n" + LONG_RULE +
                                     "\n"
-                                    "Action Card    = Unknown (11)\n\"Not in the catalogue.\"\n"
-                                    "Attribute Card = Unknown (21)\n\"Not in the catalogue.\"\n"
+                                    "Action Card    = Unknown (11)\n"
+                                    "\"Not in the catalogue.\"\n"
+                                    "Attribute Card = Unknown (21)\n"
+                                    "\"Not in the catalogue.\"\n"
                                     "Armor: Unknown (55)\n" +
                                     not_in_catalogue + "Arm 1: Unknown (128)\n" + not_in_catalogue +
                                     "Arm 2: Unknown (255)\n" + not_in_catalogue + "\n" +
@@ -551,7 +502,8 @@ TEST(ScreensEquipment, CardsByStoredNumberIncludingWrapAroundsAndUnknowns) {
     const char* const unknown = "Not in the catalogue.";
     const Case cases[] = {
         {1, 1, "Salamander",
-         "A lizard bathed in flames. Embodiment of the fire spirit, Salamander.\n Has the power "
+         "A lizard bathed in flames. Embodiment of the fire spirit, Salamander.\n"
+         " Has the power "
          "of Fire.",
          "Mercury", "Mercury, the messenger of the gods. Has the potential of strength."},
         {10, 10, "Black Dog",
@@ -560,7 +512,8 @@ TEST(ScreensEquipment, CardsByStoredNumberIncludingWrapAroundsAndUnknowns) {
         {11, 246, "Mercury", "Mercury, the messenger of the gods. Has the potential of strength.",
          "None", "Nothing."},
         {20, 255, "Pluto", "Pluto, god of the underworld. Has the potential of special.", "Unicorn",
-         "The Unicorn is said to have been white with a single holy horn on its\n head. Has the "
+         "The Unicorn is said to have been white with a single holy horn on its\n"
+         " head. Has the "
          "power of Light."},
         {0, 250, "None", "Nothing.", "Golem",
          "The Golem is a mockery of man made from clay. Has the potential of Earth."},
@@ -591,16 +544,21 @@ TEST(ScreensEquipment, ItemBonusesInEveryPosition) {
         {10,
          "Dark Armor\n* Cursed armor.\n* STR:  -10, DEF: +550, INT:  -10, LCK:  -10, Rarity: 5\n"},
         {29,
-         "Cursed Ring\n* Luck decreases greatly while equipped.\n"
+         "Cursed Ring\n"
+         "* Luck decreases greatly while equipped.\n"
          "* STR:  +30, DEF:  +30, INT:   +0, LCK: -100, Rarity: 3\n"},
         {40,
-         "Bear Ring\n* Ring with the curse of the bear.\n"
+         "Bear Ring\n"
+         "* Ring with the curse of the bear.\n"
          "* STR: -100, DEF: -100, INT: -100, LCK: -100, Rarity: 5\n"},
         {54,
-         "Heart Mega\n* Gain 100 Hearts.\n* STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: "
+         "Heart Mega\n"
+         "* Gain 100 Hearts.\n"
+         "* STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: "
          "5\n"},
         {55,
-         "Unknown (55)\n* Not in the catalogue.\n"
+         "Unknown (55)\n"
+         "* Not in the catalogue.\n"
          "* STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: 0\n"},
     };
     struct Position {
