@@ -94,7 +94,7 @@ SaveFixture rich_save() {
 }
 
 int rich_checksum() {
-    return testing::image_sum(fixture::build_slot(rich_slot()));
+    return fixture::slot_sum(fixture::build_slot(rich_slot()));
 }
 
 const std::string RICH_FILE_LIST = testing::file_list(

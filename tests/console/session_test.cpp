@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fixture/save_fixture.hpp"
+#include "support/screen_texts.hpp"
 #include "support/session_runner.hpp"
 
 namespace grimspire::testing {
@@ -15,14 +16,6 @@ SlotFields named(std::string_view name) {
     SlotFields slot;
     slot.name = fixture::encode_name(name);
     return slot;
-}
-
-std::string file_list(const std::array<std::string, 8>& entries, int current_file) {
-    std::string text = "\nChoose a file\n--------------------------------------------------\n";
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        text += std::to_string(k + 1) + ". " + entries[k] + "\n";
-    }
-    return text + "\nCurrent file selected: #" + std::to_string(current_file) + "\n";
 }
 
 TEST(ProgramEntryTest, ArgumentAndOpenFailuresEndWithStatusOne) {

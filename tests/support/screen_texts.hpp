@@ -38,17 +38,6 @@ inline std::string checksum_warning(int computed, int stored) {
            ". Using this file will erase your save games!\n\n" + PRESS_ENTER;
 }
 
-// The sum a slot image should carry in byte 9: every other byte added, modulo 256.
-inline int image_sum(const fixture::Bytes& image) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < image.size(); ++i) {
-        if (i != slot_offset::CHECKSUM) {
-            sum += image[i];
-        }
-    }
-    return static_cast<int>(sum % 256);
-}
-
 // What follows the first occurrence of `marker` in `text` (empty when it never occurs).
 inline std::string after_first(const std::string& text, const std::string& marker) {
     const auto at = text.find(marker);
