@@ -100,7 +100,7 @@ TEST(ShownNameTest, ControlCharactersBecomeQuestionMarks) {
         std::string shown;
     };
     const Case cases[] = {
-        {"ALUCARD", "ALUCARD"},
+        {"QUILL", "QUILL"},
         {"\x1b[2J", "?[2J"},
         {std::string("\x01\x1f\x7f\x80\x9f", 5), "?????"},
         {"\x20\x7e\xa0\xff", "\x20\x7e\xa0\xff"},

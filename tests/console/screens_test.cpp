@@ -34,7 +34,7 @@ SlotFields rich_slot() {
     using enum Stat;
     using enum StatSource;
     SlotFields slot;
-    slot.name = fixture::encode_name("ROWAN");
+    slot.name = fixture::encode_name("WYNNOCK");
     slot.play_time = (3u * 3600u + 25u * 60u + 17u) * 60u + 30u;  // 03:25:17 and half a second
     slot.level = 42;
     slot.experience = 123456;
@@ -98,7 +98,7 @@ int rich_checksum() {
 }
 
 const std::string RICH_FILE_LIST = testing::file_list(
-    {"no file", "no file", "ROWAN", "no file", "no file", "", "no file", "no file"}, 1);
+    {"no file", "no file", "WYNNOCK", "no file", "no file", "", "no file", "no file"}, 1);
 
 struct Session {
     std::string input;
@@ -143,7 +143,7 @@ std::vector<ScreenCase> screen_cases() {
     const auto wrong = static_cast<std::uint8_t>(rich_checksum() ^ 0x80);
     wrong_checksum.slots[2]->checksum = wrong;
 
-    const std::string rich_overview = "\nFile 3: ROWAN - Owned DSS Cards\n" + LONG_RULE +
+    const std::string rich_overview = "\nFile 3: WYNNOCK - Owned DSS Cards\n" + LONG_RULE +
                                       "\n"
                                       "1. Mercury: X      B. Salamander:  X\n"
                                       "2. Venus:          C. Serpent:     X\n"
@@ -172,7 +172,7 @@ std::vector<ScreenCase> screen_cases() {
                                        "\n" +
                                        DSS_PROMPT;
 
-    const std::string rich_armor_list = "\nFile 3: ROWAN - Armor\n" + SHORT_RULE +
+    const std::string rich_armor_list = "\nFile 3: WYNNOCK - Armor\n" + SHORT_RULE +
                                         "\n"
                                         "1. Leather Armor     [ 1]\n"
                                         "2. Bronze Armor      [ 0]\n"
@@ -187,7 +187,7 @@ std::vector<ScreenCase> screen_cases() {
                                         "B. Shining Armor     [255]\n"
                                         "\n" +
                                         ITEM_PROMPT;
-    const std::string rich_usable_list = "\nFile 3: ROWAN - Usable Items\n" + SHORT_RULE +
+    const std::string rich_usable_list = "\nFile 3: WYNNOCK - Usable Items\n" + SHORT_RULE +
                                          "\n"
                                          "1. Potion            [ 9]\n"
                                          "2. Meat              [ 0]\n"
@@ -211,7 +211,7 @@ std::vector<ScreenCase> screen_cases() {
                                           "2. Star Bracelet     [ 0]\n"
                                           "\n" +
                                           ITEM_PROMPT;
-    const std::string rich_relics = "\nFile 3: ROWAN - Relics\n" + LONG_RULE +
+    const std::string rich_relics = "\nFile 3: WYNNOCK - Relics\n" + LONG_RULE +
                                     "\n"
                                     "1. Dash Boots  [X]\n"
                                     "   Allows user to run fast.\n"
@@ -320,7 +320,7 @@ std::vector<ScreenCase> screen_cases() {
 
     std::vector<ScreenCase> cases = {
         {"stats of a chosen file", rich,
-         on_rich_slot("2\n\n", "\nFile 3: ROWAN - Stats\n" + LONG_RULE +
+         on_rich_slot("2\n\n", "\nFile 3: WYNNOCK - Stats\n" + LONG_RULE +
                                    "\n"
                                    "Elapsed time: 03:25:17\n"
                                    "LV: 42  EXP: 123456\n"
@@ -335,7 +335,7 @@ std::vector<ScreenCase> screen_cases() {
         {"equipment of a chosen file", rich,
          on_rich_slot(
              "3\n\n",
-             "\nFile 3: ROWAN - Current Equipment\n" + LONG_RULE +
+             "\nFile 3: WYNNOCK - Current Equipment\n" + LONG_RULE +
                  "\n"
                  "Action Card    = Jupiter\n"
                  "\"Jupiter, god of the heavens and the leader of Olympus.\n"
@@ -372,21 +372,21 @@ std::vector<ScreenCase> screen_cases() {
                           PRESS_ENTER + rich_overview)},
         {"inventory: armor list, an item page and the relics", rich,
          on_rich_slot("5\n1\na\n\n\n9\n\n\n",
-                      inventory_menu("File 3: ROWAN") + rich_armor_list +
+                      inventory_menu("File 3: WYNNOCK") + rich_armor_list +
                           "\nItem - Dark Armor [100]\n" + LONG_RULE +
                           "\n"
                           "Description: Cursed armor.\n"
                           "STR:  -10, DEF: +550, INT:  -10, LCK:  -10, Rarity: 5\n\n" +
-                          PRESS_ENTER + rich_armor_list + inventory_menu("File 3: ROWAN") +
-                          rich_relics + inventory_menu("File 3: ROWAN"))},
+                          PRESS_ENTER + rich_armor_list + inventory_menu("File 3: WYNNOCK") +
+                          rich_relics + inventory_menu("File 3: WYNNOCK"))},
         {"usable items and the page of the last one", rich,
          on_rich_slot("5\n8\ne\n\n\n\n",
-                      inventory_menu("File 3: ROWAN") + rich_usable_list +
+                      inventory_menu("File 3: WYNNOCK") + rich_usable_list +
                           "\nItem - Heart Mega [255]\n" + LONG_RULE +
                           "\n"
                           "Description: Gain 100 Hearts.\n"
                           "STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: 5\n\n" +
-                          PRESS_ENTER + rich_usable_list + inventory_menu("File 3: ROWAN"))},
+                          PRESS_ENTER + rich_usable_list + inventory_menu("File 3: WYNNOCK"))},
         {"checksum of empty file 1", rich, on_first_slot("6\n\n", testing::checksum_match(0))},
         {"equipment past the catalogue", unknown_equipment.bytes(),
          on_first_slot("3\n\n", "\nFile 1: ODD - Current Equipment\n" + LONG_RULE +

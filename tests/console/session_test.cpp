@@ -67,12 +67,12 @@ TEST(MainMenuTest, EndOfInputEndsAsExitDoes) {
 
 TEST(SelectFileTest, WrongKeysEmptySlotsAndRepeatedChoices) {
     SaveFixture save;
-    save.slots[0] = named("ALUCARD");
+    save.slots[0] = named("MIRA");
     save.slots[1] = named("");  // in use, with an empty name
     SlotFields marked_empty = named("GHOST");
     marked_empty.in_use_mark = 0xFE;  // data, but not in use
     save.slots[3] = marked_empty;
-    const std::array<std::string, 8> entries = {"ALUCARD", "",        "no file", "no file",
+    const std::array<std::string, 8> entries = {"MIRA",    "",        "no file", "no file",
                                                 "no file", "no file", "no file", "no file"};
 
     // 9 and 0 are bad choices; 4 is an empty slot; an empty line repeats the line before.
@@ -86,8 +86,8 @@ TEST(SelectFileTest, WrongKeysEmptySlotsAndRepeatedChoices) {
 
 TEST(SelectFileTest, AnEmptyLineRepeatsASuccessfulChoiceOnlyWithinOneVisit) {
     SaveFixture save;
-    save.slots[2] = named("NATHAN");
-    const std::array<std::string, 8> entries = {"no file", "no file", "NATHAN",  "no file",
+    save.slots[2] = named("TOBIAS");
+    const std::array<std::string, 8> entries = {"no file", "no file", "TOBIAS",  "no file",
                                                 "no file", "no file", "no file", "no file"};
     // On a new visit the choice starts from none, so the first empty line is a bad choice.
     const std::string input = "1\n3\n1\n\n3\n7\n";
@@ -123,7 +123,7 @@ TEST(SelectFileTest, NamesCannotSendControlSequencesToTheTerminal) {
 
 TEST(SessionTest, CarriageReturnLineEndsBehaveLikeNewlines) {
     SaveFixture save;
-    save.slots[1] = named("NATHAN");
+    save.slots[1] = named("TOBIAS");
     const auto lf = run_session(save.bytes(), "1\n2\n6\n\n7\n");
     const auto crlf = run_session(save.bytes(), "1\r\n2\r\n6\r\n\r\n7\r\n");
     EXPECT_EQ(crlf, lf);
@@ -132,7 +132,7 @@ TEST(SessionTest, CarriageReturnLineEndsBehaveLikeNewlines) {
 
 TEST(SessionTest, EveryPromptEndsTheSessionAtTheEndOfInput) {
     SaveFixture save;
-    save.slots[0] = named("ALUCARD");
+    save.slots[0] = named("MIRA");
     // Each input stops at a different screen's read.
     const char* inputs[] = {"1\n",    "2\n",       "3\n",    "4\n", "4\nB\n",         "5\n",
                             "5\n1\n", "5\n1\n1\n", "5\n9\n", "6\n", "2\nignored text"};

@@ -140,9 +140,9 @@ class Inspector {
 fixture::SaveFixture two_slot_save() {
     fixture::SaveFixture save;
     fixture::SlotFields slot;
-    slot.name = fixture::encode_name("ALUCARD");
+    slot.name = fixture::encode_name("MIRA");
     save.slots[0] = slot;
-    slot.name = fixture::encode_name("NATHAN");
+    slot.name = fixture::encode_name("TOBIAS");
     save.slots[1] = slot;
     return save;
 }

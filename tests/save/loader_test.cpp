@@ -99,7 +99,7 @@ TEST(LoaderTest, EverySlotIsReadFromItsOwnOffsetAfterTheHeader) {
 
 TEST(LoaderTest, DecodesEveryFieldOfASlotInUse) {
     SlotFields slot;
-    slot.name = fixture::encode_name("SIMON");
+    slot.name = fixture::encode_name("ORSOLT");
     slot.checksum = 0x5A;
     slot.play_time = 123456;
     slot.hp = 0xFFFFFFFF;
@@ -130,7 +130,7 @@ TEST(LoaderTest, DecodesEveryFieldOfASlotInUse) {
     ASSERT_EQ(outcome.failure, "");
     const SlotRecord& r = outcome.image.slots[2];
     EXPECT_EQ(r.in_use, 1);
-    EXPECT_EQ(slot_name(r), "SIMON");
+    EXPECT_EQ(slot_name(r), "ORSOLT");
     EXPECT_EQ(r.stored_checksum, 0x5A);
     EXPECT_EQ(r.play_time, 123456);
     EXPECT_EQ(r.hp, -1);
