@@ -97,6 +97,19 @@ TEST(SelectFileTest, AnEmptyLineRepeatsASuccessfulChoiceOnlyWithinOneVisit) {
     EXPECT_EQ(run_session(save.bytes(), input), (SessionResult{expected, 0}));
 }
 
+TEST(SelectFileTest, EightFilesInUseAreEachListedUnderTheirOwnNumber) {
+    // Distinct names of different lengths, so a name shown against its neighbour's number shows.
+    const std::array<std::string, 8> entries = {"MIRA",    "TOBIAS",   "QUILL",  "ORSOLT",
+                                                "WYNNOCK", "FERRALIN", "ISVELT", "KESTRAM"};
+    SaveFixture save;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        save.slots[k] = named(entries[k]);
+    }
+    const std::string expected = main_menu(1) + file_list(entries, 1) + main_menu(8) +
+                                 file_list(entries, 8) + main_menu(7) + BYE;
+    EXPECT_EQ(run_session(save.bytes(), "1\n8\n1\n7\n7\n"), (SessionResult{expected, 0}));
+}
+
 TEST(SelectFileTest, WithEverySlotEmptyOnlyTheEndOfInputLeaves) {
     const std::array<std::string, 8> entries = {"no file", "no file", "no file", "no file",
                                                 "no file", "no file", "no file", "no file"};
