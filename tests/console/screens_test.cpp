@@ -681,6 +681,8 @@ TEST(ScreensInventory, ItemListKeysMapToIdsOrLeave) {
     const Case cases[] = {
         {"1", "1", "Leather Armor"},
         {"1", "9", "Needle Armor"},
+        {"1", ":", ""},  // the character after '9' is no digit
+        {"1", "@", ""},  // the character before 'A' is no letter
         {"1", "a", "Dark Armor"},
         {"1", "b", "Shining Armor"},
         {"1", "B", "Shining Armor"},
@@ -699,6 +701,8 @@ TEST(ScreensInventory, ItemListKeysMapToIdsOrLeave) {
         {"7", "2", "Bear Ring"},
         {"7", "3", ""},
         {"8", "9", "Mind High"},
+        {"8", ":", ""},
+        {"8", "@", ""},
         {"8", "A", "Mind Ex"},
         {"8", "e", "Heart Mega"},
         {"8", "F", ""},
