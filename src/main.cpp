@@ -1,5 +1,6 @@
 // grimspire-inspect SAVE: a read-only console inspector for a Grimspire save file.
-#include <iostream>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -7,5 +8,8 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return grimspire::run_inspector(arguments, std::cin, std::cout);
+    grimspire::DescriptorInput input(STDIN_FILENO);
+    grimspire::DescriptorOutput output(STDOUT_FILENO);
+    grimspire::DescriptorOutput error(STDERR_FILENO);
+    return grimspire::run_inspector(arguments, input, output, error);
 }

@@ -41,6 +41,8 @@ inline constexpr std::size_t ITEM_ROWS = 55;  // id 0 is "None"
 inline constexpr std::size_t RELIC_ROWS = 8;
 inline constexpr std::size_t INVENTORY_CLASS_ROWS = 8;
 
+// Every text in the tables is a string literal, so its data() is also a terminated C string
+// for the screens' templates.
 // Rows 1..10 are the attribute cards, rows 11..20 the action cards.
 extern const std::array<CardEntry, CARD_ROWS> CARD_TABLE;
 extern const std::array<ItemEntry, ITEM_ROWS> ITEM_TABLE;

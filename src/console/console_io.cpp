@@ -1,26 +1,14 @@
 #include "console/console_io.hpp"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "console/text_format.hpp"
 
 namespace grimspire {
 namespace {
 
-std::string vformat_text(const char* format, std::va_list arguments) GRIMSPIRE_PRINTF_FORMAT(1, 0);
-
-std::string vformat_text(const char* format, std::va_list arguments) {
-    std::va_list measuring;
-    va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.pop_back();
-    return text;
-}
+constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
+constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 bool is_control_character(unsigned char c) {
     return (c >= 0x01 && c <= 0x1F) || c == 0x7F || (c >= 0x80 && c <= 0x9F);
@@ -28,43 +16,74 @@ bool is_control_character(unsigned char c) {
 
 }  // namespace
 
+Console::Console(InputSource& input, OutputSink& output)
+    : input_(input), output_(output), input_buffer_(INPUT_BUFFER_SIZE) {
+    pending_output_.reserve(OUTPUT_BUFFER_SIZE);
+}
+
+void Console::write(std::string_view text) {
+    pending_output_.append(text);
+    wrote();
+}
+
+void Console::wrote() {
+    if (pending_output_.size() >= OUTPUT_BUFFER_SIZE) {
+        flush();
+    }
+}
+
+void Console::flush() {
+    if (!pending_output_.empty()) {
+        output_.write_all(pending_output_);
+        pending_output_.clear();
+    }
+}
+
+bool Console::refill() {
+    if (input_ended_) {
+        return false;
+    }
+    // About to wait for input: whatever is on screen, the prompt included, must be seen first.
+    flush();
+    input_position_ = 0;
+    input_end_ = input_.read_some(input_buffer_);
+    input_ended_ = input_end_ == 0;
+    return !input_ended_;
+}
+
 void write_text(Console& console, std::string_view text) {
-    console.output.write(text.data(), static_cast<std::streamsize>(text.size()));
+    console.write(text);
 }
 
 void write_line(Console& console, std::string_view text) {
-    write_text(console, text);
-    write_text(console, "\n");
+    std::string& out = console.output_buffer();
+    out.append(text).push_back('\n');
+    console.wrote();
 }
 
 void write_formatted(Console& console, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    write_text(console, vformat_text(format, arguments));
+    append_formatted(console.output_buffer(), format, arguments);
     va_end(arguments);
+    console.wrote();
 }
 
 std::string format_text(const char* format, ...) {
+    std::string text;
     std::va_list arguments;
     va_start(arguments, format);
-    std::string text = vformat_text(format, arguments);
+    append_formatted(text, format, arguments);
     va_end(arguments);
     return text;
 }
 
-void flush_output(Console& console) {
-    console.output.flush();
-}
-
 char read_choice(Console& console, char current) {
-    // Whatever is on screen, the prompt included, must reach a program reading through a pipe
-    // before this one waits for its answer.
-    flush_output(console);
     char choice = current;
     bool read_anything = false;
     for (;;) {
-        const int c = console.input.get();
-        if (c == std::char_traits<char>::eof()) {
+        const int c = console.next_byte();
+        if (c < 0) {
             if (!read_anything) {
                 throw InputEnded{};
             }
@@ -74,7 +93,7 @@ char read_choice(Console& console, char current) {
         if (c == '\n') {
             return choice;
         }
-        if (c == '\r' && console.input.peek() == '\n') {
+        if (c == '\r' && console.peek_byte() == '\n') {
             continue;
         }
         choice = static_cast<char>(c);

@@ -2,8 +2,8 @@
 // every screen shares for writing text and reading one line at a time.
 #pragma once
 
-#include <istream>
-#include <ostream>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,30 +19,120 @@
 
 namespace grimspire {
 
-// Runs the whole program: `arguments` are those after the program name (the first is the save
-// file's path, the rest are ignored). Returns the exit status.
-int run_inspector(const std::vector<std::string>& arguments, std::istream& input,
-                  std::ostream& output);
+// Where the user's answers come from: standard input, or a script held in memory.
+class InputSource {
+  public:
+    virtual ~InputSource() = default;
+    // Delivers up to `buffer.size()` bytes, waiting for them if need be; 0 at the end of input.
+    virtual std::size_t read_some(std::span<char> buffer) = 0;
+};
 
-// Loads the already opened save file and runs the menus until Exit or the end of input.
-int run_loaded_session(std::istream& save_file, std::istream& input, std::ostream& output);
+// Where everything the session shows goes: standard output or error, or a string.
+class OutputSink {
+  public:
+    virtual ~OutputSink() = default;
+    // Writes all of `bytes` or throws WriteFailure.
+    virtual void write_all(std::string_view bytes) = 0;
+};
 
-// A choice is the last character of a line; NO_CHOICE stands for none.
-inline constexpr char NO_CHOICE = '\0';
-
-struct Console {
-    std::istream& input;
-    std::ostream& output;
+// Output that could not be written; `error_number` is the system's errno.
+struct WriteFailure {
+    int error_number;
 };
 
 // Thrown by the reads when standard input has ended; the session then ends as after Exit.
 struct InputEnded {};
 
+class DescriptorInput final : public InputSource {
+  public:
+    explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
+    // A read that fails (a closed descriptor included) is the end of input.
+    std::size_t read_some(std::span<char> buffer) override;
+
+  private:
+    int descriptor_;
+};
+
+class DescriptorOutput final : public OutputSink {
+  public:
+    explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+    void write_all(std::string_view bytes) override;
+
+  private:
+    int descriptor_;
+};
+
+class StringInput final : public InputSource {
+  public:
+    explicit StringInput(std::string text) : text_(std::move(text)) {}
+    std::size_t read_some(std::span<char> buffer) override;
+
+  private:
+    std::string text_;
+    std::size_t position_ = 0;
+};
+
+class StringOutput final : public OutputSink {
+  public:
+    void write_all(std::string_view bytes) override { text_.append(bytes); }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// Runs the whole program: `arguments` are those after the program name (the first is the save
+// file's path, the rest are ignored). Returns the exit status.
+int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
+                  OutputSink& error);
+
+// Loads the already opened save file and runs the menus until Exit or the end of input.
+int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
+                       OutputSink& error);
+
+// A choice is the last character of a line; NO_CHOICE stands for none.
+inline constexpr char NO_CHOICE = '\0';
+
+// Buffers both directions. Output goes out when the buffer fills, at the end of the session and
+// before any read that may wait for input, so a program driving this one through pipes sees each
+// prompt before it has to answer, and a script read in one go is answered in one write.
+class Console {
+  public:
+    Console(InputSource& input, OutputSink& output);
+
+    void write(std::string_view text);
+    std::string& output_buffer() { return pending_output_; }  // appended to, then `wrote`
+    void wrote();
+    void flush();
+
+    // The next input byte, or -1 at the end of input.
+    int next_byte() {
+        return input_position_ < input_end_ || refill()
+                   ? static_cast<unsigned char>(input_buffer_[input_position_++])
+                   : -1;
+    }
+    int peek_byte() {
+        return input_position_ < input_end_ || refill()
+                   ? static_cast<unsigned char>(input_buffer_[input_position_])
+                   : -1;
+    }
+
+  private:
+    bool refill();
+
+    InputSource& input_;
+    OutputSink& output_;
+    std::vector<char> input_buffer_;
+    std::size_t input_position_ = 0;
+    std::size_t input_end_ = 0;
+    bool input_ended_ = false;
+    std::string pending_output_;
+};
+
 void write_text(Console& console, std::string_view text);
 void write_line(Console& console, std::string_view text);
 void write_formatted(Console& console, const char* format, ...) GRIMSPIRE_PRINTF_FORMAT(2, 3);
 std::string format_text(const char* format, ...) GRIMSPIRE_PRINTF_FORMAT(1, 2);
-void flush_output(Console& console);
 
 // Reads one line and returns its last character, or `current` for an empty line. A carriage
 // return just before the newline is dropped. A last line without a newline still counts.

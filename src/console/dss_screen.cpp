@@ -26,20 +26,18 @@ std::size_t card_row_for_key(char key) {
 
 void show_card_page(Session& session, std::size_t row) {
     const CardEntry& card = CARD_TABLE[row];
-    const std::string name(card.name);
-    const std::string description(card.description);
     if (row >= FIRST_ACTION_ROW) {
         write_formatted(session.console,
                         "\nAction Card - %s\n"
                         "------------------------------------------------------------\n"
                         "%s\n\n",
-                        name.c_str(), description.c_str());
+                        card.name.data(), card.description.data());
     } else {
         write_formatted(session.console,
                         "\nAttribute Card - %s\n"
                         "------------------------------------------------------------\n"
                         "%s\n\n",
-                        name.c_str(), description.c_str());
+                        card.name.data(), card.description.data());
     }
     press_enter_to_return(session);
 }
@@ -69,7 +67,6 @@ void run_dss_screen(Session& session) {
                         card_mark(r, 15), card_mark(r, 5), card_mark(r, 16), card_mark(r, 6),
                         card_mark(r, 17), card_mark(r, 7), card_mark(r, 18), card_mark(r, 8),
                         card_mark(r, 19), card_mark(r, 9), card_mark(r, 20), card_mark(r, 10));
-        flush_output(session.console);
         write_line(session.console, "Enter a character for more info or press enter to return.");
         const std::size_t row =
             card_row_for_key(upper_case(read_choice(session.console, NO_CHOICE)));

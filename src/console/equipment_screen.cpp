@@ -10,7 +10,6 @@ void show_equipment_screen(Session& session) {
     const ShownItem armor = item_for_id(r.armor, r.raw[slot_offset::ARMOR]);
     const ShownItem arm_1 = item_for_id(r.arm_1, r.raw[slot_offset::ARM_1]);
     const ShownItem arm_2 = item_for_id(r.arm_2, r.raw[slot_offset::ARM_2]);
-    const auto text = [](std::string_view view) { return std::string(view); };
 
     // The action card comes first on the page, though the slot stores the attribute card first.
     write_formatted(session.console,
@@ -22,17 +21,17 @@ void show_equipment_screen(Session& session) {
                     "Arm 1: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
                     "Arm 2: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
                     "\n",
-                    current_slot_number(session), shown_name(r).c_str(),          //
-                    action.name.c_str(), text(action.description).c_str(),        //
-                    attribute.name.c_str(), text(attribute.description).c_str(),  //
-                    armor.name.c_str(), text(armor.entry.description).c_str(),    //
-                    armor.entry.str, armor.entry.def, armor.entry.intelligence,   //
-                    armor.entry.lck, armor.entry.rarity,                          //
-                    arm_1.name.c_str(), text(arm_1.entry.description).c_str(),    //
-                    arm_1.entry.str, arm_1.entry.def, arm_1.entry.intelligence,   //
-                    arm_1.entry.lck, arm_1.entry.rarity,                          //
-                    arm_2.name.c_str(), text(arm_2.entry.description).c_str(),    //
-                    arm_2.entry.str, arm_2.entry.def, arm_2.entry.intelligence,   //
+                    current_slot_number(session), shown_name(r).c_str(),         //
+                    action.name.c_str(), action.description.data(),              //
+                    attribute.name.c_str(), attribute.description.data(),        //
+                    armor.name.c_str(), armor.entry.description.data(),          //
+                    armor.entry.str, armor.entry.def, armor.entry.intelligence,  //
+                    armor.entry.lck, armor.entry.rarity,                         //
+                    arm_1.name.c_str(), arm_1.entry.description.data(),          //
+                    arm_1.entry.str, arm_1.entry.def, arm_1.entry.intelligence,  //
+                    arm_1.entry.lck, arm_1.entry.rarity,                         //
+                    arm_2.name.c_str(), arm_2.entry.description.data(),          //
+                    arm_2.entry.str, arm_2.entry.def, arm_2.entry.intelligence,  //
                     arm_2.entry.lck, arm_2.entry.rarity);
     press_enter_to_return(session);
 }

@@ -18,7 +18,6 @@ void run_inventory_screen(Session& session) {
                         "9. View Relics\n"
                         "\n",
                         current_slot_number(session), shown_name(current_record(session)).c_str());
-        flush_output(session.console);
         write_line(session.console, "Select an inventory class or press enter to return.");
         const char choice = read_choice(session.console, NO_CHOICE);
 

@@ -22,15 +22,14 @@ std::size_t item_id_for_key(char key, std::size_t first_id) {
 
 void show_item_page(Session& session, std::size_t id) {
     const ItemEntry& item = ITEM_TABLE[id];
-    const std::string name(item.name);
-    const std::string description(item.description);
     write_formatted(session.console,
                     "\nItem - %s [%2d]\n"
                     "------------------------------------------------------------\n"
                     "Description: %s\n"
                     "STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n\n",
-                    name.c_str(), current_record(session).item_counts[id], description.c_str(),
-                    item.str, item.def, item.intelligence, item.lck, item.rarity);
+                    item.name.data(), current_record(session).item_counts[id],
+                    item.description.data(), item.str, item.def, item.intelligence, item.lck,
+                    item.rarity);
     press_enter_to_return(session);
 }
 
@@ -39,19 +38,17 @@ void show_item_page(Session& session, std::size_t id) {
 void run_item_list_screen(Session& session, const InventoryClass& item_class) {
     for (;;) {
         const SlotRecord& r = current_record(session);
-        const std::string title(item_class.title);
         write_formatted(session.console,
                         "\nFile %d: %s - %s\n"
                         "--------------------------------------------------\n",
-                        current_slot_number(session), shown_name(r).c_str(), title.c_str());
+                        current_slot_number(session), shown_name(r).c_str(),
+                        item_class.title.data());
         for (std::size_t id = item_class.first_id; id <= item_class.last_id; ++id) {
-            const std::string name(ITEM_TABLE[id].name);
             write_formatted(session.console, "%c. %-17s [%2d]\n",
-                            item_label(id - item_class.first_id + 1), name.c_str(),
+                            item_label(id - item_class.first_id + 1), ITEM_TABLE[id].name.data(),
                             r.item_counts[id]);
         }
         write_text(session.console, "\n");
-        flush_output(session.console);
         write_line(session.console, "Select an inventory item or press enter to return.");
 
         const char key = upper_case(read_choice(session.console, NO_CHOICE));

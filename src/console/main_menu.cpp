@@ -16,7 +16,6 @@ void run_main_menu(Session& session) {
                    "6. Recalculate file checksum\n"
                    "7. Exit\n");
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
-        flush_output(console);
 
         switch (read_choice(console, NO_CHOICE)) {
             case '1':

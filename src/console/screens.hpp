@@ -11,7 +11,7 @@
 namespace grimspire {
 
 struct Session {
-    Console console;
+    Console& console;
     SaveImage image;
 };
 

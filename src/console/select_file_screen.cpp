@@ -24,7 +24,6 @@ void select_file_screen(Session& session) {
                         listed_name(slots[4]).c_str(), listed_name(slots[5]).c_str(),
                         listed_name(slots[6]).c_str(), listed_name(slots[7]).c_str());
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
-        flush_output(console);
 
         choice = read_choice(console, choice);
         if (choice >= '1' && choice <= '8') {

@@ -70,24 +70,21 @@ void decode_slot(SlotRecord& record) {
     }
 }
 
-void load_save_image(std::istream& file, SaveImage& image) {
+void load_save_image(SaveFile& file, SaveImage& image) {
     image = SaveImage{};
     for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
         const int index = static_cast<int>(i);
         SlotRecord& record = image.slots[i];
 
-        file.seekg(static_cast<std::streamoff>(SLOT_OFFSETS[i]), std::ios::beg);
-        if (file.fail()) {
+        if (!file.seek(SLOT_OFFSETS[i])) {
             char message[64];
             std::snprintf(message, sizeof message,
                           "Error: couldn't seek to position for savefile %d\n", index);
             fail_load(message);
         }
 
-        file.read(reinterpret_cast<char*>(record.raw.data()),
-                  static_cast<std::streamsize>(SLOT_SIZE));
-        const std::streamsize arrived = file.gcount();
-        if (arrived != static_cast<std::streamsize>(SLOT_SIZE)) {
+        const std::size_t arrived = file.read(record.raw);
+        if (arrived != SLOT_SIZE) {
             char message[64];
             std::snprintf(message, sizeof message, "Error: read %d of %d bytes for file %d\n",
                           static_cast<int>(arrived), static_cast<int>(SLOT_SIZE), index);

@@ -4,7 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -93,9 +94,52 @@ class LoadFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads the eight slot images from `file` (opened in binary mode) and decodes those in use.
-// Throws LoadFailure on a failed seek or a short read.
-void load_save_image(std::istream& file, SaveImage& image);
+// What the loader reads a save file through: positioned reads of raw bytes, nothing else.
+class SaveFile {
+  public:
+    virtual ~SaveFile() = default;
+    // Positions the next read `offset` bytes from the start; a position past the end succeeds.
+    virtual bool seek(std::uint64_t offset) = 0;
+    // Reads until `into` is full, the file ends or a read fails; returns the bytes delivered.
+    virtual std::size_t read(std::span<std::uint8_t> into) = 0;
+};
+
+// A save file on disk, opened for reading only and closed with this object.
+class DescriptorSaveFile final : public SaveFile {
+  public:
+    explicit DescriptorSaveFile(int descriptor) : descriptor_(descriptor) {}
+    ~DescriptorSaveFile() override;
+    DescriptorSaveFile(const DescriptorSaveFile&) = delete;
+    DescriptorSaveFile& operator=(const DescriptorSaveFile&) = delete;
+
+    bool seek(std::uint64_t offset) override;
+    std::size_t read(std::span<std::uint8_t> into) override;
+
+  private:
+    int descriptor_;
+};
+
+// Opens `path` for reading without ever waiting (a named pipe nobody writes to opens at once and
+// then fails to seek) and never as standard input, output or error, even when those are closed.
+// Empty when the file cannot be opened.
+std::unique_ptr<DescriptorSaveFile> open_save_file(const char* path);
+
+// Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.
+class MemorySaveFile final : public SaveFile {
+  public:
+    explicit MemorySaveFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    bool seek(std::uint64_t offset) override;
+    std::size_t read(std::span<std::uint8_t> into) override;
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    std::uint64_t position_ = 0;
+};
+
+// Reads the eight slot images from `file` and decodes those in use. Throws LoadFailure on a
+// failed seek or a short read.
+void load_save_image(SaveFile& file, SaveImage& image);
 
 // Fills the decoded fields of `record` from its raw image.
 void decode_slot(SlotRecord& record);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "fixture/save_fixture.hpp"
@@ -22,11 +21,14 @@ struct LoadOutcome {
 };
 
 LoadOutcome load_path(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file.is_open()) << path;
+    const auto file = open_save_file(path.c_str());
     LoadOutcome outcome;
+    if (!file) {
+        ADD_FAILURE() << "could not open " << path;
+        return outcome;
+    }
     try {
-        load_save_image(file, outcome.image);
+        load_save_image(*file, outcome.image);
     } catch (const LoadFailure& failure) {
         outcome.failure = failure.what();
     }

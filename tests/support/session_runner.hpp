@@ -1,8 +1,9 @@
 // Runs whole inspector sessions in-process on scripted input and captures everything written.
 #pragma once
 
-#include <sstream>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_io.hpp"
@@ -12,8 +13,12 @@
 namespace grimspire::testing {
 
 struct SessionResult {
+    SessionResult(std::string output_text, int exit_status, std::string error_text = {})
+        : output(std::move(output_text)), status(exit_status), error(std::move(error_text)) {}
+
     std::string output;
-    int status = -1;
+    int status;
+    std::string error;  // what went to standard error
 
     bool operator==(const SessionResult&) const = default;
 };
@@ -21,14 +26,16 @@ struct SessionResult {
 // Failures show the whole output as text, so a difference can be read.
 inline void PrintTo(const SessionResult& result, std::ostream* os) {
     *os << "status " << result.status << ", output:\n" << result.output;
+    if (!result.error.empty()) *os << "\nstandard error:\n" << result.error;
 }
 
 inline SessionResult run_with_arguments(const std::vector<std::string>& arguments,
                                         const std::string& input) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    const int status = run_inspector(arguments, in, out);
-    return {out.str(), status};
+    StringInput in(input);
+    StringOutput out;
+    StringOutput err;
+    const int status = run_inspector(arguments, in, out, err);
+    return {out.text(), status, err.text()};
 }
 
 // Writes `save` to a file and runs the inspector on it, as a user starting it with that path.

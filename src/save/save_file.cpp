@@ -1,0 +1,74 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "save/save_image.hpp"
+
+namespace grimspire {
+
+DescriptorSaveFile::~DescriptorSaveFile() {
+    close(descriptor_);
+}
+
+bool DescriptorSaveFile::seek(std::uint64_t offset) {
+    return lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) != -1;
+}
+
+std::size_t DescriptorSaveFile::read(std::span<std::uint8_t> into) {
+    std::size_t arrived = 0;
+    while (arrived < into.size()) {
+        const ssize_t n = ::read(descriptor_, into.data() + arrived, into.size() - arrived);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        arrived += static_cast<std::size_t>(n);
+    }
+    return arrived;
+}
+
+std::unique_ptr<DescriptorSaveFile> open_save_file(const char* path) {
+    // O_NONBLOCK only for the open itself: a named pipe would otherwise wait for a writer.
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    // With standard input or output closed the open would take its number, and the menus would
+    // read the save file as answers or write over it. Move it above them and leave them closed:
+    // reading a closed standard input is the end of input, writing a closed output a failure.
+    if (descriptor <= STDERR_FILENO) {
+        const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(descriptor);
+        if (moved < 0) {
+            return nullptr;
+        }
+        descriptor = moved;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags != -1) {
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return std::make_unique<DescriptorSaveFile>(descriptor);
+}
+
+bool MemorySaveFile::seek(std::uint64_t offset) {
+    position_ = offset;
+    return true;
+}
+
+std::size_t MemorySaveFile::read(std::span<std::uint8_t> into) {
+    if (position_ >= bytes_.size()) {
+        return 0;
+    }
+    const auto start = static_cast<std::size_t>(position_);
+    const std::size_t count = std::min(into.size(), bytes_.size() - start);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), count, into.begin());
+    position_ += count;
+    return count;
+}
+
+}  // namespace grimspire
