@@ -1,0 +1,36 @@
+# What `cmake --install` puts where: the program, its manual page, the documents Debian expects
+# beside every package, and the demo save so that the installed program can be tried at once.
+
+configure_file(doc/grimspire-inspect.1.in ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1 @ONLY)
+set(GRIMSPIRE_MAN_PAGE ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1)
+
+# A native Debian package's changelog.gz is its Debian changelog, written here from CHANGELOG.md.
+find_program(AWK_PROGRAM awk REQUIRED)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog
+  COMMAND ${AWK_PROGRAM} -v package=${PROJECT_NAME} -v maintainer=${GRIMSPIRE_MAINTAINER}
+    -f ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.awk ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    > ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.awk
+  VERBATIM)
+
+# Manual pages and changelogs are installed compressed, as Debian's tools expect; -n keeps the
+# name and time out of the header so that the same text always gives the same bytes.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+foreach(document grimspire-inspect.1 changelog)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/doc/${document}.gz
+    COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_BINARY_DIR}/doc/${document}
+      > ${CMAKE_BINARY_DIR}/doc/${document}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/doc/${document}
+    VERBATIM)
+endforeach()
+add_custom_target(compressed_documents ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+
+install(TARGETS grimspire-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${CMAKE_BINARY_DIR}/demo.sav DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})

@@ -1,0 +1,98 @@
+# Packages a build tree with CPack and checks that the .tar.gz and the .deb hold exactly the files
+# that `cmake --install` puts in place, that those are the files the README and the manual page
+# promise, and that the .deb's changelog describes the packaged version.
+#
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DCPACK=... -DDPKG_DEB=... -DDPKG_PARSECHANGELOG=...
+#       -DGZIP=... -P check_packages.cmake
+
+foreach(variable BUILD_DIR WORK_DIR CPACK DPKG_DEB DPKG_PARSECHANGELOG GZIP)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+
+# Every failure removes the work folder first: the test leaves nothing behind.
+macro(fail)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  string(JOIN "\n" text ${ARGN})
+  message(FATAL_ERROR "${text}")
+endmacro()
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    fail("failed (${result}): ${ARGN}" "${output}")
+  endif()
+endfunction()
+
+function(files_under root out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(expect_same_files what actual expected)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    string(REPLACE ";" "\n  " actual_lines "${actual}")
+    string(REPLACE ";" "\n  " expected_lines "${expected}")
+    fail("${what} holds:\n  ${actual_lines}" "instead of:\n  ${expected_lines}")
+  endif()
+endfunction()
+
+function(the_one_package pattern out)
+  file(GLOB found ${WORK_DIR}/packages/${pattern})
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    fail("expected one package ${pattern}, found: ${found}")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/install)
+files_under(${WORK_DIR}/install installed)
+# The layout the README and the manual page describe.
+set(promised
+  bin/grimspire-inspect
+  share/doc/grimspire-inspect/README.md
+  share/doc/grimspire-inspect/changelog.gz
+  share/doc/grimspire-inspect/copyright
+  share/grimspire-inspect/demo.sav
+  share/man/man1/grimspire-inspect.1.gz)
+expect_same_files("the install" "${installed}" "${promised}")
+
+run(${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
+
+the_one_package(*.tar.gz archive)
+file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK_DIR}/tgz)
+# Everything sits under one folder named like the archive.
+get_filename_component(top ${archive} NAME_WLE)
+get_filename_component(top ${top} NAME_WLE)
+files_under(${WORK_DIR}/tgz/${top} archived)
+expect_same_files("${top}.tar.gz, under ${top}/," "${archived}" "${installed}")
+
+the_one_package(*.deb deb)
+run(${DPKG_DEB} -x ${deb} ${WORK_DIR}/deb)
+files_under(${WORK_DIR}/deb/usr debian_files)
+files_under(${WORK_DIR}/deb everything)
+list(TRANSFORM debian_files PREPEND usr/ OUTPUT_VARIABLE under_usr)
+if(NOT "${everything}" STREQUAL "${under_usr}")
+  fail("the .deb has files outside /usr: ${everything}")
+endif()
+expect_same_files("the .deb, under /usr," "${debian_files}" "${installed}")
+
+execute_process(COMMAND ${DPKG_DEB} --field ${deb} Version OUTPUT_VARIABLE package_version
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${GZIP} -dc ${WORK_DIR}/deb/usr/share/doc/grimspire-inspect/changelog.gz
+  OUTPUT_FILE ${WORK_DIR}/changelog RESULT_VARIABLE result)
+execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${WORK_DIR}/changelog -S Version
+  OUTPUT_VARIABLE changelog_version ERROR_VARIABLE errors OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT changelog_version STREQUAL package_version)
+  fail("the .deb is version '${package_version}' but its changelog's last entry is"
+    "'${changelog_version}' ${errors}")
+endif()
+
+file(REMOVE_RECURSE ${WORK_DIR})
