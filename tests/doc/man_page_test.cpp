@@ -1,10 +1,12 @@
 // The manual page against the program: what a session shows and how it ends must be described.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
@@ -79,6 +81,12 @@ std::set<int> documented_statuses() {
     return statuses;
 }
 
+// Output that can never be written, as on a full disk.
+class FullDisk final : public OutputSink {
+  public:
+    void write_all(std::string_view) override { throw WriteFailure{ENOSPC}; }
+};
+
 TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
     const fixture::Bytes save = fixture::SaveFixture{}.bytes();
     const TempSaveFile short_file(fixture::resized(save, 1000));
@@ -87,6 +95,7 @@ TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
         const char* name;
         std::vector<std::string> arguments;
         std::string input;
+        bool output_fails = false;
     };
     const Ending endings[] = {
         {"Exit", {whole_file.path()}, "7\n"},
@@ -94,10 +103,17 @@ TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
         {"no file name", {}, ""},
         {"file cannot be opened", {::testing::TempDir() + "/no-such-save.sav"}, ""},
         {"file too short", {short_file.path()}, ""},
+        {"output cannot be written", {whole_file.path()}, "7\n", true},
     };
     const std::set<int> documented = documented_statuses();
     for (const Ending& ending : endings) {
-        const int status = run_with_arguments(ending.arguments, ending.input).status;
+        StringInput input(ending.input);
+        StringOutput screen;
+        FullDisk full_disk;
+        StringOutput error;
+        const int status = run_inspector(
+            ending.arguments, input,
+            ending.output_fails ? static_cast<OutputSink&>(full_disk) : screen, error);
         EXPECT_TRUE(documented.contains(status))
             << "EXIT STATUS does not list " << status << ", the status after " << ending.name;
     }
