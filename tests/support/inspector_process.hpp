@@ -1,0 +1,74 @@
+// Runs the real program as a child process whose standard streams the test holds, the way another
+// program would drive it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grimspire::testing {
+
+struct ChildSetup {
+    std::string input_file;  // standard input read from this file; empty: a pipe the test writes
+    std::string working_directory;     // empty: the test's own
+    std::vector<std::string> wrapper;  // a command the program runs under, such as a tracer
+};
+
+class InspectorProcess {
+  public:
+    explicit InspectorProcess(const std::vector<std::string>& arguments,
+                              const ChildSetup& setup = {});
+    ~InspectorProcess();
+    InspectorProcess(const InspectorProcess&) = delete;
+    InspectorProcess& operator=(const InspectorProcess&) = delete;
+
+    // Reads output until it ends with `suffix`; false if that takes longer than `limit`.
+    bool read_until(const std::string& suffix,
+                    std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Reads output until the program closes it.
+    bool read_to_end(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Writes `bytes` to the program's input, reading its output meanwhile so that neither side
+    // waits on a full pipe. False when the program stopped reading first: a program may end
+    // before it has read all it was sent, which is no failure of the test.
+    [[nodiscard]] bool send(std::string_view bytes,
+                            std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Waits until the program has taken from the pipe everything sent to it.
+    bool wait_until_input_taken(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    void close_input();
+
+    // Waits for the program to end: its exit code, 128 + the signal that ended it, or -1 when it
+    // does not end within `limit` (it is then killed).
+    int exit_status(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // What the program wrote to standard error, read until it closes it.
+    std::string error_output();
+
+    const std::string& transcript() const { return transcript_; }
+
+    // Read while the program runs: the most memory it has held resident so far (its high-water
+    // mark since it started, in KiB), and the processor time it has used.
+    long peak_resident_kib() const;
+    std::chrono::milliseconds cpu_time() const;
+
+  private:
+    bool ends_with(const std::string& suffix) const;
+    bool read_some(std::chrono::steady_clock::time_point deadline);
+    void take_output();
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int error_ = -1;
+    bool reaped_ = false;
+    bool output_ended_ = false;
+    std::string transcript_;
+};
+
+}  // namespace grimspire::testing
