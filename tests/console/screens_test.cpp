@@ -22,6 +22,7 @@ using fixture::SlotFields;
 using testing::BYE;
 using testing::DSS_PROMPT;
 using ::testing::HasSubstr;
+using testing::inventory_menu;
 using testing::INVENTORY_PROMPT;
 using testing::ITEM_PROMPT;
 using testing::LONG_RULE;
@@ -116,21 +117,6 @@ Session on_first_slot(const std::string& keys, const std::string& screens) {
     return {keys + "7\n", main_menu(1) + screens + main_menu(1) + BYE};
 }
 
-std::string inventory_menu(const std::string& heading) {
-    return "\n" + heading + " - Inventory\n" + SHORT_RULE +
-           "\n"
-           "1. View Armor\n"
-           "2. View Robes\n"
-           "3. View Clothes\n"
-           "4. View Armbands\n"
-           "5. View Paired Armbands\n"
-           "6. View Rings\n"
-           "7. View Odd Rings\n"
-           "8. View Usable Items\n"
-           "9. View Relics\n\n" +
-           INVENTORY_PROMPT;
-}
-
 struct ScreenCase {
     std::string what;
     Bytes save;
@@ -143,34 +129,19 @@ std::vector<ScreenCase> screen_cases() {
     const auto wrong = static_cast<std::uint8_t>(rich_checksum() ^ 0x80);
     wrong_checksum.slots[2]->checksum = wrong;
 
-    const std::string rich_overview = "\nFile 3: WYNNOCK - Owned DSS Cards\n" + LONG_RULE +
-                                      "\n"
-                                      "1. Mercury: X      B. Salamander:  X\n"
-                                      "2. Venus:          C. Serpent:     X\n"
-                                      "3. Jupiter:        D. Mandragora:   \n"
-                                      "4. Mars:           E. Golem:        \n"
-                                      "5. Diana:          F. Cockatrice:  X\n"
-                                      "6. Apollo:  X      G. Manticore:    \n"
-                                      "7. Neptune:        H. Griffin:      \n"
-                                      "8. Saturn:         I. Thunderbird:  \n"
-                                      "9. Uranus:         J. Unicorn:      \n"
-                                      "A. Pluto:   X      K. Black Dog:   X\n"
-                                      "\n" +
-                                      DSS_PROMPT;
-    const std::string empty_overview = "\nFile 1:  - Owned DSS Cards\n" + LONG_RULE +
-                                       "\n"
-                                       "1. Mercury:        B. Salamander:   \n"
-                                       "2. Venus:          C. Serpent:      \n"
-                                       "3. Jupiter:        D. Mandragora:   \n"
-                                       "4. Mars:           E. Golem:        \n"
-                                       "5. Diana:          F. Cockatrice:   \n"
-                                       "6. Apollo:         G. Manticore:    \n"
-                                       "7. Neptune:        H. Griffin:      \n"
-                                       "8. Saturn:         I. Thunderbird:  \n"
-                                       "9. Uranus:         J. Unicorn:      \n"
-                                       "A. Pluto:          K. Black Dog:    \n"
-                                       "\n" +
-                                       DSS_PROMPT;
+    // Owned: Mercury and Salamander, Serpent, Cockatrice, Apollo, Pluto and Black Dog.
+    const std::string rich_overview = testing::dss_overview("File 3: WYNNOCK",
+                                                            "XX"
+                                                            " X"
+                                                            "  "
+                                                            "  "
+                                                            " X"
+                                                            "X "
+                                                            "  "
+                                                            "  "
+                                                            "  "
+                                                            "XX");
+    const std::string empty_overview = testing::dss_overview("File 1: ", std::string(20, ' '));
 
     const std::string rich_armor_list = "\nFile 3: WYNNOCK - Armor\n" + SHORT_RULE +
                                         "\n"
@@ -211,46 +182,8 @@ std::vector<ScreenCase> screen_cases() {
                                           "2. Star Bracelet     [ 0]\n"
                                           "\n" +
                                           ITEM_PROMPT;
-    const std::string rich_relics = "\nFile 3: WYNNOCK - Relics\n" + LONG_RULE +
-                                    "\n"
-                                    "1. Dash Boots  [X]\n"
-                                    "   Allows user to run fast.\n"
-                                    "2. Double Jump [ ]\n"
-                                    "   Allows user to jump once again in midair.\n"
-                                    "3. Tackle      [X]\n"
-                                    "   Allows user to dash and break stone blocks.\n"
-                                    "4. Kick Boots  [ ]\n"
-                                    "   Allows user to kick off of vertical walls.\n"
-                                    "5. Heavy Ring  [ ]\n"
-                                    "   Allows user to push heavy boxes.\n"
-                                    "6. Cleansing   [ ]\n"
-                                    "   Purifies certain bodies of water.\n"
-                                    "7. Roc Wing    [ ]\n"
-                                    "   Allows user to jump incredibly high.\n"
-                                    "8. Last Key    [X]\n"
-                                    "   Opens the door to Dracula's chambers.\n"
-                                    "\n" +
-                                    PRESS_ENTER;
-    const std::string empty_relics = "\nFile 1:  - Relics\n" + LONG_RULE +
-                                     "\n"
-                                     "1. Dash Boots  [ ]\n"
-                                     "   Allows user to run fast.\n"
-                                     "2. Double Jump [ ]\n"
-                                     "   Allows user to jump once again in midair.\n"
-                                     "3. Tackle      [ ]\n"
-                                     "   Allows user to dash and break stone blocks.\n"
-                                     "4. Kick Boots  [ ]\n"
-                                     "   Allows user to kick off of vertical walls.\n"
-                                     "5. Heavy Ring  [ ]\n"
-                                     "   Allows user to push heavy boxes.\n"
-                                     "6. Cleansing   [ ]\n"
-                                     "   Purifies certain bodies of water.\n"
-                                     "7. Roc Wing    [ ]\n"
-                                     "   Allows user to jump incredibly high.\n"
-                                     "8. Last Key    [ ]\n"
-                                     "   Opens the door to Dracula's chambers.\n"
-                                     "\n" +
-                                     PRESS_ENTER;
+    const std::string rich_relics = testing::relics_page("File 3: WYNNOCK", "X X    X");
+    const std::string empty_relics = testing::relics_page("File 1: ", std::string(8, ' '));
     const std::string nothing_equipped =
         "* Nothing.\n* STR:   +0, DEF:   +0, INT:   +0, LCK:   +0, Rarity: 0\n";
     const std::string not_in_catalogue =
