@@ -248,4 +248,25 @@ void InspectorProcess::take_output() {
     }
 }
 
+void PrintTo(const ProgramRun& run, std::ostream* os) {
+    *os << "status " << run.status << ", standard error:\n"
+        << run.error << "standard output:\n"
+        << run.output;
+}
+
+ProgramRun run_program(const std::vector<std::string>& arguments, std::string_view input,
+                       const ChildSetup& setup) {
+    InspectorProcess inspector(arguments, setup);
+    if (setup.input_file.empty()) {
+        static_cast<void>(inspector.send(input, std::chrono::seconds(30)));
+        inspector.close_input();
+    }
+    EXPECT_TRUE(inspector.read_to_end(std::chrono::seconds(30)))
+        << "the program is still writing or waiting after:\n"
+        << inspector.transcript();
+    ProgramRun run{inspector.transcript(), inspector.error_output(), -1};
+    run.status = inspector.exit_status();
+    return run;
+}
+
 }  // namespace grimspire::testing

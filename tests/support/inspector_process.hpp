@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,5 +71,20 @@ class InspectorProcess {
     bool output_ended_ = false;
     std::string transcript_;
 };
+
+// One whole run: `input` sent (the program may end before it has read it all), standard input
+// closed, and everything the program wrote.
+struct ProgramRun {
+    std::string output;
+    std::string error;
+    int status = -1;
+
+    bool operator==(const ProgramRun&) const = default;
+};
+
+void PrintTo(const ProgramRun& run, std::ostream* os);
+
+ProgramRun run_program(const std::vector<std::string>& arguments, std::string_view input,
+                       const ChildSetup& setup = {});
 
 }  // namespace grimspire::testing
