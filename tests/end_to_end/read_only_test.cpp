@@ -117,11 +117,16 @@ TEST(ReadOnlyTest, ASaveFileWithoutWritePermissionLoadsAndIsOnlyEverOpenedForRea
     const ProgramRun expected = walk_every_screen(writable.path());
     expect_a_whole_session(expected);
     ChildSetup traced_setup;
-    traced_setup.wrapper = {strace, "-f",          "-qq", "-e",      "trace=%file",
-                            "-e",   "signal=none", "-o",  trace_path};
+    // LeakSanitizer cannot work under a tracer; the other tests run the sanitized program whole.
+    traced_setup.wrapper = {strace,
+                            "--follow-forks",
+                            "--quiet=all",
+                            "--trace=%file",
+                            "--signal=none",
+                            "--env=ASAN_OPTIONS=detect_leaks=0",
+                            "--output=" + trace_path};
     const ProgramRun traced = walk_every_screen(read_only.path(), traced_setup);
-    EXPECT_EQ(traced.output, expected.output);
-    EXPECT_EQ(traced.status, 0);
+    EXPECT_EQ(traced, expected);
 
     std::ifstream trace_file(trace_path);
     const std::string trace{std::istreambuf_iterator<char>(trace_file),
