@@ -177,6 +177,14 @@ TEST(BadInputTest, NulAndHighBytesInInputLines) {
     }
 }
 
+TEST(BadInputTest, StandardInputFromDevNullEndsAsExitDoes) {
+    const TempSaveFile file(uniform_saves().front().bytes);
+    ChildSetup from_dev_null;
+    from_dev_null.input_file = "/dev/null";
+    EXPECT_EQ(run_program({file.path()}, "", from_dev_null),
+              (ProgramRun{main_menu(1) + BYE, "", 0}));
+}
+
 // A session measured at the first point where the program waits with all its work done: after
 // loading, at the main menu, or after taking `line` there, before the line is ended.
 struct Measured {
