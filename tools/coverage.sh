@@ -43,7 +43,13 @@ if [ "$mode" = tests ]; then
     echo "The tests failed; no coverage figures." >&2
     exit 1
   }
-  objects=("$build/tests/grimspire_tests" -object "$build/grimspire-inspect")
+  # Every program a test runs, and the inspector that the end-to-end tests start themselves.
+  objects=("$build/grimspire-inspect")
+  while read -r program; do
+    objects+=(-object "$program")
+  done < <(ctest --preset coverage --show-only=json-v1 |
+    awk '/"command" :/ { getline; getline; gsub(/^ *"|",?$/, ""); print }' | sort -u |
+    grep "^$build/")
 else
   cmake --build --preset coverage --target fuzz_replay
   replay=$(find "$build" -name fuzz_replay -type f -perm -u+x | head -n 1)
