@@ -177,6 +177,35 @@ TEST(BadInputTest, NulAndHighBytesInInputLines) {
     }
 }
 
+// A carriage return is dropped only right before a newline, even when the newline comes in a
+// later read than the carriage return.
+TEST(BadInputTest, ACarriageReturnAtTheEndOfWhatArrivedWaitsForWhatFollows) {
+    const TempSaveFile file(uniform_saves().front().bytes);
+    struct Case {
+        const char* what;
+        std::string later;  // sent once the program has taken "7\r"; empty: input ends instead
+        std::string output;
+    };
+    const Case cases[] = {
+        {"the newline in a read of its own", "\n", main_menu(1) + BYE},
+        {"the end of input after it", "", main_menu(1) + BAD_CHOICE + main_menu(1) + BYE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InspectorProcess inspector({file.path()});
+        ASSERT_TRUE(inspector.read_until(main_menu(1)));
+        ASSERT_TRUE(inspector.send("7\r"));
+        ASSERT_TRUE(inspector.wait_until_input_taken());
+        if (!c.later.empty()) {
+            ASSERT_TRUE(inspector.send(c.later));
+        }
+        inspector.close_input();
+        ASSERT_TRUE(inspector.read_to_end());
+        EXPECT_EQ(inspector.transcript(), c.output);
+        EXPECT_EQ(inspector.exit_status(), 0);
+    }
+}
+
 TEST(BadInputTest, StandardInputFromDevNullEndsAsExitDoes) {
     const TempSaveFile file(uniform_saves().front().bytes);
     ChildSetup from_dev_null;

@@ -20,19 +20,23 @@ struct LoadOutcome {
     std::string failure;  // empty when the file loaded
 };
 
-LoadOutcome load_path(const std::string& path) {
-    const auto file = open_save_file(path.c_str());
+LoadOutcome load_from(SaveFile& file) {
     LoadOutcome outcome;
-    if (!file) {
-        ADD_FAILURE() << "could not open " << path;
-        return outcome;
-    }
     try {
-        load_save_image(*file, outcome.image);
+        load_save_image(file, outcome.image);
     } catch (const LoadFailure& failure) {
         outcome.failure = failure.what();
     }
     return outcome;
+}
+
+LoadOutcome load_path(const std::string& path) {
+    const auto file = open_save_file(path.c_str());
+    if (!file) {
+        ADD_FAILURE() << "could not open " << path;
+        return {};
+    }
+    return load_from(*file);
 }
 
 // Loads `bytes` from a real file, as the program does: a file may be positioned past its end.
@@ -64,13 +68,18 @@ TEST(LoaderTest, FileLengthDecidesBetweenLoadingAndTheReadError) {
         {7823, "Error: read 975 of 976 bytes for file 7\n"},
         {1000, "Error: read 8 of 976 bytes for file 1\n"},
         {992, "Error: read 0 of 976 bytes for file 1\n"},
+        {16, "Error: read 0 of 976 bytes for file 0\n"},
         {15, "Error: read 0 of 976 bytes for file 0\n"},
         {0, "Error: read 0 of 976 bytes for file 0\n"},
         {7824 + 500, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        EXPECT_EQ(load(fixture::resized(exact, c.length, 0xFF)).failure, c.failure);
+        const Bytes bytes = fixture::resized(exact, c.length, 0xFF);
+        EXPECT_EQ(load(bytes).failure, c.failure);
+        // The fuzzer hands the loader its saves in memory: such a file must end as one on disk.
+        MemorySaveFile in_memory(bytes);
+        EXPECT_EQ(load_from(in_memory).failure, c.failure);
     }
 }
 
