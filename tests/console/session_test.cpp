@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fixture/save_fixture.hpp"
+#include "support/every_screen_walk.hpp"
 #include "support/screen_texts.hpp"
 #include "support/session_runner.hpp"
 
@@ -34,6 +35,22 @@ TEST(ProgramEntryTest, ALoadFailureShowsOnlyItsMessage) {
     const fixture::Bytes short_file = fixture::resized(SaveFixture{}.bytes(), 1000);
     EXPECT_EQ(run_session(short_file, "7\n"),
               (SessionResult{"Error: read 8 of 976 bytes for file 1\n", 1}));
+}
+
+// The fuzzer enters the session with a save held in memory: what it runs must be the program's
+// own session, for a save that loads and for one that does not.
+TEST(ProgramEntryTest, ASessionOnASaveInMemoryIsTheSessionOnThatFile) {
+    const fixture::Bytes whole = fixture::demo_save().bytes();
+    for (const fixture::Bytes& save : {whole, fixture::resized(whole, 1000)}) {
+        SCOPED_TRACE(save.size());
+        MemorySaveFile file(save);
+        StringInput in(every_screen_keys());
+        StringOutput out;
+        StringOutput err;
+        const int status = run_loaded_session(file, in, out, err);
+        EXPECT_EQ((SessionResult{out.text(), status, err.text()}),
+                  run_session(save, every_screen_keys()));
+    }
 }
 
 TEST(MainMenuTest, WrongKeysAreAnsweredAndTheMenuShownAgain) {
