@@ -58,6 +58,8 @@ else
 fi
 
 llvm-profdata-14 merge -sparse -o "$profiles/merged.profdata" "$profiles"/*.profraw
+# llvm-cov may warn of "1 functions have mismatched data": an inline function of a header that the
+# inspector itself never calls (its record there is empty). The figures are not affected.
 # Only the program's own sources count: not the tests, the fuzzer, the tools or system headers.
 escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$(){}+?|/]/\\&/g')
 report=(-instr-profile "$profiles/merged.profdata"
