@@ -33,6 +33,9 @@ void expect_a_whole_session(const ProgramRun& ending) {
     EXPECT_EQ(ending.output.substr(0, main_menu(1).size()), main_menu(1));
     ASSERT_GE(ending.output.size(), BYE.size());
     EXPECT_EQ(ending.output.substr(ending.output.size() - BYE.size()), BYE);
+    // Each key found what it was meant for, so every screen was shown.
+    EXPECT_EQ(ending.output.find("Bad choice"), std::string::npos);
+    EXPECT_EQ(ending.output.find("doesn't exist"), std::string::npos);
 }
 
 fixture::Bytes file_bytes(const std::string& path) {
