@@ -163,6 +163,13 @@ TEST(ConsoleOutputTest, AFailedWriteEndsTheSessionWithoutReadingFurther) {
     EXPECT_EQ(error.text(), "grimspire-inspect: write error: No space left on device\n");
     EXPECT_EQ(disk.writes, 1);
     EXPECT_EQ(typed.seen_at_each_wait.size(), 0u);
+
+    // With standard error full as well there is nowhere to say it; the status still tells.
+    StringInput answers("7\n");
+    FullDisk full_output(0);
+    FullDisk full_error(0);
+    EXPECT_EQ(run_inspector({file.path()}, answers, full_output, full_error), 1);
+    EXPECT_EQ(full_error.writes, 1);
 }
 
 TEST(ShownNameTest, ControlCharactersBecomeQuestionMarks) {
