@@ -10,10 +10,6 @@ namespace {
 constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
 
-bool is_control_character(unsigned char c) {
-    return (c >= 0x01 && c <= 0x1F) || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-}
-
 }  // namespace
 
 Console::Console(InputSource& input, OutputSink& output)

@@ -4,12 +4,7 @@ namespace grimspire {
 
 void show_equipment_screen(Session& session) {
     const SlotRecord& r = current_record(session);
-    // Unknown entries are named by the byte as the slot stores it, not by the shifted row.
-    const ShownCard action = card_for_row(r.action_card, r.raw[slot_offset::ACTION_CARD]);
-    const ShownCard attribute = card_for_row(r.attribute_card, r.raw[slot_offset::ATTRIBUTE_CARD]);
-    const ShownItem armor = item_for_id(r.armor, r.raw[slot_offset::ARMOR]);
-    const ShownItem arm_1 = item_for_id(r.arm_1, r.raw[slot_offset::ARM_1]);
-    const ShownItem arm_2 = item_for_id(r.arm_2, r.raw[slot_offset::ARM_2]);
+    const auto [action, attribute, armor, arm_1, arm_2] = shown_equipment(r);
 
     // The action card comes first on the page, though the slot stores the attribute card first.
     write_formatted(session.console,

@@ -1,8 +1,10 @@
-// The screens of the inspector. Each reads the slot at the session's current_slot; only the file
-// selection screen changes it.
+// The screens of the inspector, and what the JSON dump shares with them. Each screen reads the
+// slot at the session's current_slot; only the file selection screen changes it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "catalogue/catalogue.hpp"
 #include "console/console_io.hpp"
@@ -30,5 +32,21 @@ void show_checksum_screen(Session& session);
 
 // Shared ending of every page that only shows: flush, prompt, wait for Enter.
 void press_enter_to_return(Session& session);
+
+// The play time as the stats page shows it, "HH:MM:SS" with as many hour digits as it takes.
+std::string play_time_text(std::int32_t frames);
+
+// What the slot wears, as the equipment page names it.
+struct ShownEquipment {
+    ShownCard action;
+    ShownCard attribute;
+    ShownItem armor;
+    ShownItem arm_1;
+    ShownItem arm_2;
+};
+ShownEquipment shown_equipment(const SlotRecord& record);
+
+// Every slot of the image as one JSON document, for scripts (--json).
+void write_json_dump(Console& console, const SaveImage& image);
 
 }  // namespace grimspire

@@ -1,15 +1,6 @@
 #include "console/screens.hpp"
 
 namespace grimspire {
-namespace {
-
-// Signed divisions truncate toward zero, so a negative frame count shows negative fields.
-std::string play_time_text(std::int32_t frames) {
-    const std::int32_t seconds = frames / FRAMES_PER_SECOND;
-    return format_text("%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
-}
-
-}  // namespace
 
 void show_stats_screen(Session& session) {
     const SlotRecord& r = current_record(session);
