@@ -1,0 +1,72 @@
+// Every option and every exit status is named wherever a user may look for them: the --help
+// text and the README.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/session_runner.hpp"
+
+namespace grimspire::testing {
+namespace {
+
+const std::vector<std::string> OPTIONS = {"--json", "-h", "--help", "--version", "--"};
+const std::vector<int> EXIT_STATUSES = {0, 1, 2};
+
+std::string read_source_file(const std::string& relative_path) {
+    std::ifstream file(std::string(GRIMSPIRE_SOURCE_DIR) + "/" + relative_path, std::ios::binary);
+    EXPECT_TRUE(file) << relative_path;
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+bool is_word_character(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '=';
+}
+
+// Whether `option` stands in `text` as a word of its own, not as a part of a longer option.
+bool names_option(const std::string& text, const std::string& option) {
+    for (auto at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        const bool starts = at == 0 || !is_word_character(text[at - 1]);
+        const auto end = at + option.size();
+        const bool ends = end == text.size() || !is_word_character(text[end]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+struct Document {
+    std::string name;
+    std::string text;
+    std::string status_row_prefix;  // how a row of its exit status list begins, before the number
+    std::string status_row_suffix;  // and what follows the number
+};
+
+std::vector<Document> documents() {
+    return {
+        {"--help", run_with_arguments({"--help"}, "").output, "\n  ", "  "},
+        {"README.md", read_source_file("README.md"), "\n| ", " |"},
+    };
+}
+
+TEST(OptionsDocumentedTest, EveryOptionAndExitStatusIsNamed) {
+    for (const Document& document : documents()) {
+        SCOPED_TRACE(document.name);
+        for (const std::string& option : OPTIONS) {
+            EXPECT_TRUE(names_option(document.text, option)) << option;
+        }
+        const auto statuses_at = document.text.find("xit status");
+        ASSERT_NE(statuses_at, std::string::npos) << "no list of exit statuses";
+        const std::string statuses = document.text.substr(statuses_at);
+        for (const int status : EXIT_STATUSES) {
+            const std::string row =
+                document.status_row_prefix + std::to_string(status) + document.status_row_suffix;
+            EXPECT_NE(statuses.find(row), std::string::npos) << "status " << status;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace grimspire::testing
