@@ -7,7 +7,7 @@
 namespace grimspire {
 namespace {
 
-constexpr std::string_view INDENT = "  ";
+constexpr std::size_t INDENT_WIDTH = 2;  // spaces per level of nesting
 
 // The escapes JSON has a short form for; every other control character goes out as \u00XX.
 const char* short_escape(unsigned char c) {
@@ -112,9 +112,7 @@ void JsonWriter::start_value() {
 
 void JsonWriter::new_line() {
     out_.push_back('\n');
-    for (std::size_t level = 0; level < container_has_members_.size(); ++level) {
-        out_.append(INDENT);
-    }
+    out_.append(INDENT_WIDTH * container_has_members_.size(), ' ');
 }
 
 }  // namespace grimspire
