@@ -104,6 +104,13 @@ TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
         {"file cannot be opened", {::testing::TempDir() + "/no-such-save.sav"}, ""},
         {"file too short", {short_file.path()}, ""},
         {"output cannot be written", {whole_file.path()}, "7\n", true},
+        {"--help", {"--help"}, ""},
+        {"--version", {"--version"}, ""},
+        {"--json", {"--json", whole_file.path()}, ""},
+        {"--json on a file too short", {"--json", short_file.path()}, ""},
+        {"--json cannot be written", {"--json", whole_file.path()}, "", true},
+        {"unknown option", {"--bogus"}, ""},
+        {"--json without a file name", {"--json"}, ""},
     };
     const std::set<int> documented = documented_statuses();
     for (const Ending& ending : endings) {

@@ -1,5 +1,5 @@
 // Every option and every exit status is named wherever a user may look for them: the --help
-// text and the README.
+// text, the README and the manual page.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,10 +16,19 @@ namespace {
 const std::vector<std::string> OPTIONS = {"--json", "-h", "--help", "--version", "--"};
 const std::vector<int> EXIT_STATUSES = {0, 1, 2};
 
-std::string read_source_file(const std::string& relative_path) {
-    std::ifstream file(std::string(GRIMSPIRE_SOURCE_DIR) + "/" + relative_path, std::ios::binary);
-    EXPECT_TRUE(file) << relative_path;
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The manual page's source with its escaped hyphens ("\-") as the hyphens a reader sees.
+std::string man_page_text() {
+    std::string text = read_file(GRIMSPIRE_MAN_PAGE);
+    for (auto at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
+        text.erase(at, 1);
+    }
+    return text;
 }
 
 bool is_word_character(char c) {
@@ -40,14 +49,17 @@ bool names_option(const std::string& text, const std::string& option) {
 struct Document {
     std::string name;
     std::string text;
-    std::string status_row_prefix;  // how a row of its exit status list begins, before the number
+    std::string statuses_heading;   // where its list of exit statuses begins
+    std::string status_row_prefix;  // how a row of that list begins, before the number
     std::string status_row_suffix;  // and what follows the number
 };
 
 std::vector<Document> documents() {
     return {
-        {"--help", run_with_arguments({"--help"}, "").output, "\n  ", "  "},
-        {"README.md", read_source_file("README.md"), "\n| ", " |"},
+        {"--help", run_with_arguments({"--help"}, "").output, "\nExit status:\n", "\n  ", "  "},
+        {"README.md", read_file(GRIMSPIRE_SOURCE_DIR "/README.md"), "\n## Exit status\n", "\n| ",
+         " |"},
+        {"manual page", man_page_text(), "\n.SH EXIT STATUS\n", "\n.TP\n.B ", "\n"},
     };
 }
 
@@ -57,7 +69,7 @@ TEST(OptionsDocumentedTest, EveryOptionAndExitStatusIsNamed) {
         for (const std::string& option : OPTIONS) {
             EXPECT_TRUE(names_option(document.text, option)) << option;
         }
-        const auto statuses_at = document.text.find("xit status");
+        const auto statuses_at = document.text.find(document.statuses_heading);
         ASSERT_NE(statuses_at, std::string::npos) << "no list of exit statuses";
         const std::string statuses = document.text.substr(statuses_at);
         for (const int status : EXIT_STATUSES) {

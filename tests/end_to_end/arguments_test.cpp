@@ -1,43 +1,20 @@
 // The command line through the real program: for each row of arguments, its standard output,
 // standard error and exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "support/inspector_process.hpp"
 #include "support/session_runner.hpp"
 
 namespace grimspire::testing {
 namespace {
-
-struct Finished {
-    std::string output;
-    std::string error;
-    int status;  // the exit status, or 128 + the signal that ended it
-
-    bool operator==(const Finished&) const = default;
-};
-
-void PrintTo(const Finished& finished, std::ostream* os) {
-    *os << "status " << finished.status << "\nstandard output:\n"
-        << finished.output << "\nstandard error:\n"
-        << finished.error;
-}
-
-std::string read_whole(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 // A folder of its own holding the save files the rows name, removed with the test.
 class WorkingFolder {
@@ -65,49 +42,12 @@ class WorkingFolder {
     std::filesystem::path path_;
 };
 
-// Runs the program in `folder` with `arguments`. Standard input is `input`, or with none a pipe
-// that stays open and empty, so a read of it waits until the guard alarm ends the program after
-// `guard_seconds`. Standard output goes to `output_device` when given.
-Finished run_program(const WorkingFolder& folder, const std::vector<std::string>& arguments,
-                     const std::optional<std::string>& input, const char* output_device = nullptr,
-                     unsigned guard_seconds = 10) {
-    const auto in_path = folder.path() / "input.txt";
-    const auto out_path = folder.path() / "output.txt";
-    const auto err_path = folder.path() / "error.txt";
-    if (input) std::ofstream(in_path, std::ios::binary) << *input;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.path().c_str()) != 0) _exit(126);
-        if (input) {
-            const int fd = open(in_path.c_str(), O_RDONLY);
-            dup2(fd, 0);
-        } else {
-            int never_written[2];
-            if (pipe(never_written) != 0) _exit(126);
-            dup2(never_written[0], 0);  // the write end stays open in the program itself
-        }
-        const int out = output_device ? open(output_device, O_WRONLY)
-                                      : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(126);
-        dup2(out, 1);
-        dup2(err, 2);
-        alarm(guard_seconds);  // outlives exec: a program that waits too long ends by SIGALRM
-        std::vector<char*> argv{const_cast<char*>(GRIMSPIRE_INSPECT_BINARY)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Finished finished{output_device ? std::string() : read_whole(out_path), read_whole(err_path),
-                      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
-    return finished;
+// The program started in `folder`, its standard output in a pipe or in `output_file`.
+ChildSetup in_folder(const WorkingFolder& folder, const std::string& output_file = {}) {
+    ChildSetup setup;
+    setup.working_directory = folder.path().string();
+    setup.output_file = output_file;
+    return setup;
 }
 
 std::string usage_error(const std::string& problem) {
@@ -147,7 +87,7 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
 
     struct Row {
         std::vector<std::string> arguments;
-        Finished expected;
+        ProgramRun expected;
     };
     const Row rows[] = {
         // The interactive program as it always was.
@@ -191,17 +131,24 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         std::string shown;
         for (const std::string& argument : row.arguments) shown += " '" + argument + "'";
         SCOPED_TRACE("arguments:" + shown);
-        EXPECT_EQ(run_program(folder, row.arguments, "7\n"), row.expected);
+        EXPECT_EQ(run_program(row.arguments, "7\n", in_folder(folder)), row.expected);
     }
 }
 
+// Standard input stays open and empty: a program that read it would wait.
 TEST(ArgumentsTest, OnlyTheMenusReadStandardInput) {
     const WorkingFolder folder;
-    EXPECT_EQ(run_program(folder, {"--json", "demo.sav"}, std::nullopt).status, 0);
-    EXPECT_EQ(run_program(folder, {"--help"}, std::nullopt).status, 0);
-    EXPECT_EQ(run_program(folder, {"--version"}, std::nullopt).status, 0);
-    // The menus do wait for an answer, so the guard is seen to work.
-    EXPECT_EQ(run_program(folder, {"demo.sav"}, std::nullopt, nullptr, 1).status, 128 + SIGALRM);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--json", "demo.sav"}, {"--help"}, {"--version"}}) {
+        SCOPED_TRACE(arguments.front());
+        InspectorProcess inspector(arguments, in_folder(folder));
+        EXPECT_TRUE(inspector.read_to_end());
+        EXPECT_EQ(inspector.exit_status(), 0);
+    }
+    // The menus do wait for an answer, which shows that the others would have been seen to.
+    InspectorProcess menus({"demo.sav"}, in_folder(folder));
+    EXPECT_TRUE(menus.read_until(main_menu(1)));
+    EXPECT_FALSE(menus.read_to_end(std::chrono::milliseconds(300)));
 }
 
 TEST(ArgumentsTest, AFailedWriteOfWhatTheOptionsShowEndsWithStatusOne) {
@@ -209,7 +156,7 @@ TEST(ArgumentsTest, AFailedWriteOfWhatTheOptionsShowEndsWithStatusOne) {
     const std::string no_space = "grimspire-inspect: write error: No space left on device\n";
     struct Row {
         std::vector<std::string> arguments;
-        Finished expected;
+        ProgramRun expected;
     };
     const Row rows[] = {
         {{"--json", "demo.sav"}, {"", no_space, 1}},
@@ -221,7 +168,7 @@ TEST(ArgumentsTest, AFailedWriteOfWhatTheOptionsShowEndsWithStatusOne) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.front());
-        EXPECT_EQ(run_program(folder, row.arguments, "", "/dev/full"), row.expected);
+        EXPECT_EQ(run_program(row.arguments, "", in_folder(folder, "/dev/full")), row.expected);
     }
 }
 

@@ -39,6 +39,15 @@ std::string proc_file(pid_t pid, const char* name) {
     return text.str();
 }
 
+// In the child: descriptor `target` becomes the file at `path`; a file that cannot be opened
+// ends the child with status 126.
+void open_onto(const std::string& path, int flags, int target) {
+    const int file = open(path.c_str(), flags);
+    if (file < 0) _exit(126);
+    dup2(file, target);
+    close(file);
+}
+
 }  // namespace
 
 InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
@@ -63,14 +72,15 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
         // The program starts with the default disposition, as it does from a shell.
         signal(SIGPIPE, SIG_DFL);
         if (!setup.input_file.empty()) {
-            const int file = open(setup.input_file.c_str(), O_RDONLY);
-            if (file < 0) _exit(126);
-            dup2(file, 0);
-            close(file);
+            open_onto(setup.input_file, O_RDONLY, 0);
         } else {
             dup2(in[0], 0);
         }
-        dup2(out[1], 1);
+        if (!setup.output_file.empty()) {
+            open_onto(setup.output_file, O_WRONLY, 1);
+        } else {
+            dup2(out[1], 1);
+        }
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (!setup.working_directory.empty() && chdir(setup.working_directory.c_str()) != 0) {

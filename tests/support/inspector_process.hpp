@@ -16,6 +16,8 @@ struct ChildSetup {
     std::string input_file;  // standard input read from this file; empty: a pipe the test writes
     std::string working_directory;     // empty: the test's own
     std::vector<std::string> wrapper;  // a command the program runs under, such as a tracer
+    std::string output_file;  // standard output written to this file, such as /dev/full; empty:
+                              // a pipe the test reads
 };
 
 class InspectorProcess {
