@@ -1,37 +1,40 @@
 #include "console/console_io.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "console/text_format.hpp"
 
 namespace grimspire {
-namespace {
-
-constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
-constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
-
-}  // namespace
 
 Console::Console(InputSource& input, OutputSink& output)
-    : input_(input), output_(output), input_buffer_(INPUT_BUFFER_SIZE) {
-    pending_output_.reserve(OUTPUT_BUFFER_SIZE);
-}
+    : input_(input),
+      output_(output),
+      input_buffer_(std::make_unique_for_overwrite<char[]>(INPUT_BUFFER_SIZE)),
+      output_buffer_(std::make_unique_for_overwrite<char[]>(OUTPUT_BUFFER_SIZE)) {}
 
-void Console::write(std::string_view text) {
-    pending_output_.append(text);
-    wrote();
-}
-
-void Console::wrote() {
-    if (pending_output_.size() >= OUTPUT_BUFFER_SIZE) {
-        flush();
+void Console::append(std::size_t count, char c) {
+    while (count > 0) {
+        if (output_used_ == OUTPUT_BUFFER_SIZE) {
+            flush();
+        }
+        const std::size_t part = std::min(count, OUTPUT_BUFFER_SIZE - output_used_);
+        std::memset(output_buffer_.get() + output_used_, c, part);
+        output_used_ += part;
+        count -= part;
     }
 }
 
+// Everything written so far goes out with the text, so nothing waits behind a full buffer.
+void Console::write_through(const char* text, std::size_t length) {
+    flush();
+    output_.write_all(std::string_view(text, length));
+}
+
 void Console::flush() {
-    if (!pending_output_.empty()) {
-        output_.write_all(pending_output_);
-        pending_output_.clear();
+    if (output_used_ > 0) {
+        output_.write_all(std::string_view(output_buffer_.get(), output_used_));
+        output_used_ = 0;
     }
 }
 
@@ -42,27 +45,25 @@ bool Console::refill() {
     // About to wait for input: whatever is on screen, the prompt included, must be seen first.
     flush();
     input_position_ = 0;
-    input_end_ = input_.read_some(input_buffer_);
+    input_end_ = input_.read_some(std::span<char>(input_buffer_.get(), INPUT_BUFFER_SIZE));
     input_ended_ = input_end_ == 0;
     return !input_ended_;
 }
 
 void write_text(Console& console, std::string_view text) {
-    console.write(text);
+    console.append(text.data(), text.size());
 }
 
 void write_line(Console& console, std::string_view text) {
-    std::string& out = console.output_buffer();
-    out.append(text).push_back('\n');
-    console.wrote();
+    console.append(text.data(), text.size());
+    console.push_back('\n');
 }
 
 void write_formatted(Console& console, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    append_formatted(console.output_buffer(), format, arguments);
+    write_formatted_list(console, format, arguments);
     va_end(arguments);
-    console.wrote();
 }
 
 std::string format_text(const char* format, ...) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,11 +104,27 @@ inline constexpr char NO_CHOICE = '\0';
 // prompt before it has to answer, and a script read in one go is answered in one write.
 class Console {
   public:
+    static constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
+    static constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
+
     Console(InputSource& input, OutputSink& output);
 
-    void write(std::string_view text);
-    std::string& output_buffer() { return pending_output_; }  // appended to, then `wrote`
-    void wrote();
+    // Text that does not fit in what is left of the buffer goes out at once, right behind it.
+    void append(const char* text, std::size_t length) {
+        if (length <= OUTPUT_BUFFER_SIZE - output_used_) {
+            std::memcpy(output_buffer_.get() + output_used_, text, length);
+            output_used_ += length;
+        } else {
+            write_through(text, length);
+        }
+    }
+    void append(std::size_t count, char c);
+    void push_back(char c) {
+        if (output_used_ == OUTPUT_BUFFER_SIZE) {
+            flush();
+        }
+        output_buffer_[output_used_++] = c;
+    }
     void flush();
 
     // The next input byte, or -1 at the end of input.
@@ -123,14 +141,18 @@ class Console {
 
   private:
     bool refill();
+    void write_through(const char* text, std::size_t length);
 
     InputSource& input_;
     OutputSink& output_;
-    std::vector<char> input_buffer_;
+    // Both buffers are left uninitialised: only the bytes a read delivers or a write puts there
+    // are ever looked at, so a short session touches a page or two of each.
+    std::unique_ptr<char[]> input_buffer_;
     std::size_t input_position_ = 0;
     std::size_t input_end_ = 0;
     bool input_ended_ = false;
-    std::string pending_output_;
+    std::unique_ptr<char[]> output_buffer_;
+    std::size_t output_used_ = 0;
 };
 
 void write_text(Console& console, std::string_view text);

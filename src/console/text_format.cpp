@@ -1,7 +1,7 @@
 #include "console/text_format.hpp"
 
 #include <charconv>
-#include <string_view>
+#include <cstring>
 
 namespace grimspire {
 namespace {
@@ -35,55 +35,84 @@ const char* parse_placeholder(const char* at, Placeholder& placeholder) {
     return *at == '\0' ? at : at + 1;
 }
 
-// `sign` is empty or one character; zeros go between the sign and the digits, as printf does.
-void append_padded(std::string& out, const Placeholder& placeholder, std::string_view sign,
-                   std::string_view text) {
-    const std::size_t length = sign.size() + text.size();
+// `Out` is the console or a string: anything with append(text, length), append(count, c) and
+// push_back(c).
+template <typename Out>
+void append_padded(Out& out, const Placeholder& placeholder, const char* text, std::size_t length) {
     const std::size_t padding = placeholder.width > length ? placeholder.width - length : 0;
-    if (placeholder.left_aligned) {
-        out.append(sign).append(text).append(padding, ' ');
-    } else if (placeholder.zero_padded) {
-        out.append(sign).append(padding, '0').append(text);
-    } else {
-        out.append(padding, ' ').append(sign).append(text);
+    if (padding > 0 && !placeholder.left_aligned) {
+        out.append(padding, ' ');
+    }
+    out.append(text, length);
+    if (padding > 0 && placeholder.left_aligned) {
+        out.append(padding, ' ');
     }
 }
 
-void append_number(std::string& out, const Placeholder& placeholder, int value) {
-    char digits[16];
+// Sign, zeros and digits are laid out in a small field, as printf puts them, and go out in one
+// piece; only a width wider than the field has its zeros written separately.
+template <typename Out>
+void append_number(Out& out, const Placeholder& placeholder, int value) {
+    constexpr std::size_t FIELD = 24;
+    constexpr std::size_t MOST_DIGITS = 10;
+    char field[FIELD];
+    char* const end = field + FIELD;
     // The magnitude as unsigned, so that the most negative int has one too.
     const unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-    const std::string_view sign = value < 0 ? "-" : placeholder.always_signed ? "+" : "";
-    append_padded(out, placeholder, sign, std::string_view(digits, end));
+    char* const digits = end - MOST_DIGITS;
+    const char* const digits_end = std::to_chars(digits, end, magnitude).ptr;
+    const auto digit_count = static_cast<std::size_t>(digits_end - digits);
+    const char sign = value < 0 ? '-' : placeholder.always_signed ? '+' : '\0';
+    const std::size_t length = digit_count + (sign != '\0' ? 1 : 0);
+    const std::size_t zeros =
+        placeholder.zero_padded && !placeholder.left_aligned && placeholder.width > length
+            ? placeholder.width - length
+            : 0;
+    if (zeros > FIELD - MOST_DIGITS - 1) {  // wider than any template asks for
+        if (sign != '\0') {
+            out.push_back(sign);
+        }
+        out.append(zeros, '0');
+        out.append(digits, digit_count);
+        return;
+    }
+    // Right-aligned in the field, so that sign and zeros go in front of the digits.
+    char* start = end - digit_count;
+    std::memmove(start, digits, digit_count);
+    start -= zeros;
+    std::memset(start, '0', zeros);
+    if (sign != '\0') {
+        *--start = sign;
+    }
+    append_padded(out, placeholder, start, static_cast<std::size_t>(end - start));
 }
 
-}  // namespace
-
-void append_formatted(std::string& out, const char* format, std::va_list arguments) {
+template <typename Out>
+void format_into(Out& out, const char* format, std::va_list arguments) {
     const char* at = format;
-    while (*at != '\0') {
-        const char* literal = at;
-        while (*at != '\0' && *at != '%') {
-            ++at;
+    for (;;) {
+        // The literal text up to the next placeholder goes in with one copy.
+        const char* const percent = std::strchr(at, '%');
+        if (percent == nullptr) {
+            out.append(at, std::strlen(at));
+            return;
         }
-        out.append(literal, at);
-        if (*at == '\0') {
-            break;
-        }
+        out.append(at, static_cast<std::size_t>(percent - at));
         Placeholder placeholder;
-        at = parse_placeholder(at + 1, placeholder);
+        at = parse_placeholder(percent + 1, placeholder);
         switch (placeholder.conversion) {
             case 'd':
                 append_number(out, placeholder, va_arg(arguments, int));
                 break;
-            case 's':
-                append_padded(out, placeholder, "", va_arg(arguments, const char*));
+            case 's': {
+                const char* const text = va_arg(arguments, const char*);
+                append_padded(out, placeholder, text, std::strlen(text));
                 break;
+            }
             case 'c': {
                 const char character = static_cast<char>(va_arg(arguments, int));
-                append_padded(out, placeholder, "", std::string_view(&character, 1));
+                append_padded(out, placeholder, &character, 1);
                 break;
             }
             case '%':
@@ -94,6 +123,16 @@ void append_formatted(std::string& out, const char* format, std::va_list argumen
                 break;
         }
     }
+}
+
+}  // namespace
+
+void write_formatted_list(Console& console, const char* format, std::va_list arguments) {
+    format_into(console, format, arguments);
+}
+
+void append_formatted(std::string& out, const char* format, std::va_list arguments) {
+    format_into(out, format, arguments);
 }
 
 }  // namespace grimspire

@@ -1,5 +1,5 @@
 // Text helpers the screens and the JSON dump share: the printf subset the screens' templates use,
-// written straight into an output buffer, and which characters a terminal takes as controls.
+// written straight into the output buffer, and which characters a terminal takes as controls.
 #pragma once
 
 #include <cstdarg>
@@ -9,8 +9,10 @@
 
 namespace grimspire {
 
-// Appends `format` with its placeholders filled: %d and %c, %s, and the flags '-', '+' and '0'
+// Write `format` with its placeholders filled: %d and %c, %s, and the flags '-', '+' and '0'
 // with a field width, as printf fills them.
+void write_formatted_list(Console& console, const char* format, std::va_list arguments)
+    GRIMSPIRE_PRINTF_FORMAT(2, 0);
 void append_formatted(std::string& out, const char* format, std::va_list arguments)
     GRIMSPIRE_PRINTF_FORMAT(2, 0);
 
