@@ -1,0 +1,346 @@
+#!/usr/bin/env python3
+"""Measures the release program against the floor, a static C program that does only the work
+no run can skip: open the save, read its eight slots, write the session's output in one write and
+read standard input to the end.
+
+    bench/run.py [--pairs N] [--no-callgrind] [--keep DIR]
+
+Builds the release program, the floor of each workload (its output captured from the program and
+assembled in) and the small starter in bench/measure.c, checks that both give the same bytes and
+status, then runs them in turns, program then floor, and prints a Markdown table: the median of the
+per-pair wall-time ratios, peak resident memory (VmHWM) and instructions under callgrind.
+Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+BENCH = SOURCE / "bench"
+
+# The release preset's flags, for a tree that does not have the preset yet.
+RELEASE_CACHE = {
+    "CMAKE_BUILD_TYPE": "Release",
+    "CMAKE_CXX_FLAGS": "-D_FORTIFY_SOURCE=2 -fstack-protector-strong",
+    "CMAKE_EXE_LINKER_FLAGS": "-Wl,-z,relro,-z,now -static",
+    "GRIMSPIRE_BUILD_TESTS": "OFF",
+}
+
+SLOT_COUNT = 8
+SLOT_SIZE = 976
+SLOT_BASE_OFFSET = 16
+SLOT_IN_USE_MARK = 0xFF
+
+# The inventory menu's classes as the program lists them: key and number of items.
+INVENTORY_CLASS_SIZES = [("1", 11), ("2", 5), ("3", 6), ("4", 9), ("5", 2), ("6", 5), ("7", 2), ("8", 14)]
+ITEM_LABELS = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+DSS_CARD_KEYS = "123456789ABCDEFGHIJK"
+
+PIPE_LINES = (50_000, 100_000)
+SPARSE_SIZE = 4 << 30
+
+GOALS = {"open and exit": 1.1, "one screen": 1.2, "full tour": 1.5}
+MEMORY_GOAL = 1.25
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, check=True, **kwargs)
+
+
+def build_program():
+    """The release program and the demo save the release build writes beside it."""
+    presets = subprocess.run(["cmake", "--list-presets"], cwd=SOURCE, capture_output=True, text=True)
+    if re.search(r'^\s*"release"', presets.stdout, re.M):
+        run(["cmake", "--preset", "release"], cwd=SOURCE, stdout=subprocess.DEVNULL)
+        run(["cmake", "--build", "--preset", "release", "-j2"], cwd=SOURCE, stdout=subprocess.DEVNULL)
+        build = SOURCE / "build" / "release"
+    else:
+        build = SOURCE / "build" / "bench-release"
+        run(["cmake", "-S", SOURCE, "-B", build, "-G", "Ninja"]
+            + [f"-D{name}={value}" for name, value in RELEASE_CACHE.items()],
+            stdout=subprocess.DEVNULL)
+        run(["cmake", "--build", build, "-j2"], stdout=subprocess.DEVNULL)
+    return build / "grimspire-inspect", build / "demo.sav"
+
+
+def compile_c(source, output, *defines):
+    run(["gcc", "-O2", "-static", "-Wall", "-Wextra", *defines, "-o", output, source])
+
+
+def slots_in_use(save):
+    data = save.read_bytes()
+    return [i + 1 for i in range(SLOT_COUNT)
+            if data[SLOT_BASE_OFFSET + i * SLOT_SIZE] == SLOT_IN_USE_MARK]
+
+
+def tour_lines(slots):
+    """Every page of every slot in use: stats, equipment, each DSS card, each item of each class,
+    the relics and the checksum."""
+    lines = []
+    for slot in slots:
+        lines += ["1", str(slot), "2", "", "3", "", "4"]
+        for key in DSS_CARD_KEYS:
+            lines += [key, ""]
+        lines += ["", "5"]
+        for key, size in INVENTORY_CLASS_SIZES:
+            lines.append(key)
+            for label in ITEM_LABELS[:size]:
+                lines += [label, ""]
+            lines.append("")
+        lines += ["9", "", "", "6", ""]
+    return lines + ["7"]
+
+
+def walk_lines(count):
+    """`count` lines that go round the main menu's pages and back, ending in Exit."""
+    cycle = ["2", "", "3", "", "4", "", "5", "", "6", ""]
+    lines = [cycle[i % len(cycle)] for i in range(count - 1)]
+    return lines + ["7"]
+
+
+@dataclass
+class Workload:
+    name: str
+    lines: list
+    save: Path
+    stdin: str = "file"  # or "pipe"
+    input: Path = None
+    expected: Path = None
+    status: int = 0
+    floor: Path = None
+    program_ns: list = field(default_factory=list)
+    floor_ns: list = field(default_factory=list)
+    program_kib: int = 0
+    floor_kib: int = 0
+    program_ir: int = 0
+    floor_ir: int = 0
+
+
+class Bench:
+    def __init__(self, program, work):
+        self.program = program
+        self.work = work
+        self.measure = work / "measure"
+        compile_c(BENCH / "measure.c", self.measure)
+
+    def measured(self, mode, workload, command):
+        out = self.work / "out"
+        result = run([self.measure, mode, workload.stdin, workload.input, out, *command],
+                     capture_output=True, text=True)
+        ns, kib, status = (int(x) for x in result.stdout.split())
+        return ns, kib, status, out
+
+    def check(self, workload, out, status, who):
+        if status != workload.status or not same_bytes(out, workload.expected):
+            sys.exit(f"{workload.name}: {who} gave other output or status {status}")
+
+    def prepare(self, workload):
+        workload.input = self.work / f"{slug(workload.name)}.in"
+        workload.input.write_text("".join(line + "\n" for line in workload.lines))
+        workload.expected = self.work / f"{slug(workload.name)}.out"
+        _, _, workload.status, out = self.measured("time", workload, self.command(workload))
+        shutil.copyfile(out, workload.expected)
+        workload.floor = self.work / f"floor-{slug(workload.name)}"
+        compile_c(BENCH / "floor.c", workload.floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"')
+        for command, who in ((self.command(workload), "program"), (self.floor_command(workload), "floor")):
+            _, _, status, out = self.measured("time", workload, command)
+            self.check(workload, out, status, who)
+
+    def command(self, workload):
+        return [self.program, workload.save]
+
+    def floor_command(self, workload):
+        return [workload.floor, workload.save]
+
+    def time_pair(self, workload):
+        for command, times, who in ((self.command(workload), workload.program_ns, "program"),
+                                    (self.floor_command(workload), workload.floor_ns, "floor")):
+            ns, _, status, out = self.measured("time", workload, command)
+            self.check(workload, out, status, who)
+            times.append(ns)
+
+    def memory(self, workload, runs=3):
+        workload.program_kib = max(self.measured("memory", workload, self.command(workload))[1]
+                                   for _ in range(runs))
+        workload.floor_kib = max(self.measured("memory", workload, self.floor_command(workload))[1]
+                                 for _ in range(runs))
+
+    def instructions(self, workload):
+        workload.program_ir = callgrind(self.command(workload), workload)
+        workload.floor_ir = callgrind(self.floor_command(workload), workload)
+
+
+def callgrind(command, workload):
+    """Instructions the command executes, from its first to its last, under callgrind."""
+    with open(workload.input, "rb") as script:
+        stdin = script if workload.stdin == "file" else subprocess.PIPE
+        process = subprocess.Popen(
+            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *map(str, command)],
+            stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if stdin is subprocess.PIPE:
+            process.stdin.write(workload.input.read_bytes())
+            process.stdin.close()
+        report = process.stderr.read().decode()
+        process.wait()
+    found = re.search(r"Collected : (\d+)", report)
+    if not found:
+        sys.exit(f"callgrind gave no count for {command}:\n{report}")
+    return int(found.group(1))
+
+
+def same_bytes(a, b):
+    if a.stat().st_size != b.stat().st_size:
+        return False
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        while True:
+            ca, cb = fa.read(1 << 20), fb.read(1 << 20)
+            if ca != cb:
+                return False
+            if not ca:
+                return True
+
+
+def slug(name):
+    return re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
+
+
+def median_ratio(workload):
+    return statistics.median(p / f for p, f in zip(workload.program_ns, workload.floor_ns))
+
+
+def ms(ns_list):
+    return f"{statistics.median(ns_list) / 1e6:.3f}"
+
+
+def verdict(value, goal):
+    return "met" if value <= goal else "missed"
+
+
+def check_tour(workload, slot_count):
+    """The tour shows every page it means to: a tour that stopped early would measure less."""
+    text = workload.expected.read_text(errors="replace")
+    pages = {
+        "Item - ": slot_count * sum(size for _, size in INVENTORY_CLASS_SIZES),
+        "Card - ": slot_count * len(DSS_CARD_KEYS),
+        " - Relics\n": slot_count,
+        " - Stats\n": slot_count,
+    }
+    for heading, count in pages.items():
+        if text.count(heading) != count:
+            sys.exit(f"the tour shows {text.count(heading)} pages with {heading!r}, not {count}")
+
+
+def load():
+    return Path("/proc/loadavg").read_text().split()[0]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--pairs", type=int, default=41, help="timed program/floor pairs per workload")
+    parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
+    parser.add_argument("--keep", type=Path, help="keep inputs, outputs and floors in this folder")
+    args = parser.parse_args()
+
+    program, demo = build_program()
+    work = Path(args.keep or tempfile.mkdtemp(prefix="grimspire-bench-"))
+    work.mkdir(parents=True, exist_ok=True)
+    try:
+        bench = Bench(program, work)
+        slots = slots_in_use(demo)
+
+        # A save of 4 GiB that is mostly a hole: the demo save's bytes, then nothing.
+        sparse = work / "sparse.sav"
+        shutil.copyfile(demo, sparse)
+        os.truncate(sparse, SPARSE_SIZE)
+
+        screens = [
+            Workload("open and exit", ["7"], demo),
+            Workload("one screen", ["1", "1", "2", "", "7"], demo),
+            Workload("full tour", tour_lines(slots), demo),
+        ]
+        pipes = [Workload(f"{n:,} lines through a pipe", walk_lines(n), demo, "pipe") for n in PIPE_LINES]
+        sparse_tour = Workload("full tour, 4 GiB sparse save", tour_lines(slots), sparse)
+        everything = screens + pipes + [sparse_tour]
+
+        load_before = load()
+        for workload in everything:
+            bench.prepare(workload)
+        check_tour(screens[2], len(slots))
+
+        started = time.monotonic()
+        for pair in range(args.pairs):
+            for workload in screens + [sparse_tour]:
+                bench.time_pair(workload)
+            if pair % 4 == 0:  # the long ones less often
+                for workload in pipes:
+                    bench.time_pair(workload)
+        timing_seconds = time.monotonic() - started
+        load_after = load()
+
+        for workload in everything:
+            bench.memory(workload)
+            if not args.no_callgrind:
+                bench.instructions(workload)
+
+        report(screens, pipes, sparse_tour, args, load_before, load_after, timing_seconds)
+    finally:
+        if not args.keep:
+            shutil.rmtree(work)
+
+
+def report(screens, pipes, sparse_tour, args, load_before, load_after, timing_seconds):
+    tour = screens[2]
+    print(f"Machine: {os.cpu_count()} cores, load average {load_before} before the timed runs and "
+          f"{load_after} after ({timing_seconds:.0f} s); {args.pairs} pairs per workload "
+          f"({len(pipes[0].program_ns)} for the pipes).\n")
+    print("| workload | output | program ms | floor ms | wall ratio (goal) | peak KiB program / floor "
+          "| memory ratio (goal) | instructions program / floor |")
+    print("|---|---|---|---|---|---|---|---|")
+    for w in screens:
+        ratio, memory = median_ratio(w), w.program_kib / w.floor_kib
+        goal = GOALS[w.name]
+        print(f"| {w.name} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} | {ms(w.floor_ns)} "
+              f"| {ratio:.2f}x (≤ {goal}x, {verdict(ratio, goal)}) "
+              f"| {w.program_kib:,} / {w.floor_kib:,} "
+              f"| {memory:.2f}x (≤ {MEMORY_GOAL}x, {verdict(memory, MEMORY_GOAL)}) "
+              f"| {w.program_ir:,} / {w.floor_ir:,} |")
+
+    print("\nThe same walk round the main menu's pages, through a pipe, at two lengths:\n")
+    print("| lines | output | program ms | floor ms | peak KiB program / floor | program instructions |")
+    print("|---|---|---|---|---|---|")
+    for w in pipes:
+        print(f"| {len(w.lines):,} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} "
+              f"| {ms(w.floor_ns)} | {w.program_kib:,} / {w.floor_kib:,} | {w.program_ir:,} |")
+    short, long = pipes
+    added = len(long.lines) - len(short.lines)
+    start_ns = statistics.median(screens[0].program_ns)
+    first = (statistics.median(short.program_ns) - start_ns) / len(short.lines)
+    second = (statistics.median(long.program_ns) - statistics.median(short.program_ns)) / added
+    print(f"\nTime per line: {first:.0f} ns over the first {len(short.lines):,} lines "
+          f"(after start-up), {second:.0f} ns over the next {added:,}.")
+    if not args.no_callgrind:
+        ir_first = (short.program_ir - screens[0].program_ir) / len(short.lines)
+        ir_second = (long.program_ir - short.program_ir) / added
+        print(f"Instructions per line: {ir_first:.1f} over the first lines, {ir_second:.1f} over the next.")
+    print(f"Peak memory: {short.program_kib:,} KiB at {len(short.lines):,} lines, "
+          f"{long.program_kib:,} KiB at {len(long.lines):,}.")
+
+    print("\nThe full tour on a 4 GiB sparse save against the same tour on the demo save:\n")
+    ratio = statistics.median(s / t for s, t in zip(sparse_tour.program_ns, tour.program_ns))
+    print(f"wall {ms(sparse_tour.program_ns)} ms against {ms(tour.program_ns)} ms (median ratio "
+          f"{ratio:.2f}x), peak {sparse_tour.program_kib:,} KiB against {tour.program_kib:,} KiB"
+          + ("" if args.no_callgrind else
+             f", {sparse_tour.program_ir:,} instructions against {tour.program_ir:,}") + ".")
+
+
+if __name__ == "__main__":
+    main()
