@@ -1,9 +1,6 @@
 #include "console/console_io.hpp"
 
 #include <algorithm>
-#include <cstdarg>
-
-#include "console/text_format.hpp"
 
 namespace grimspire {
 
@@ -57,22 +54,6 @@ void write_text(Console& console, std::string_view text) {
 void write_line(Console& console, std::string_view text) {
     console.append(text.data(), text.size());
     console.push_back('\n');
-}
-
-void write_formatted(Console& console, const char* format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    write_formatted_list(console, format, arguments);
-    va_end(arguments);
-}
-
-std::string format_text(const char* format, ...) {
-    std::string text;
-    std::va_list arguments;
-    va_start(arguments, format);
-    append_formatted(text, format, arguments);
-    va_end(arguments);
-    return text;
 }
 
 char read_choice(Console& console, char current) {

@@ -2,6 +2,7 @@
 // every screen shares for writing text and reading one line at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -10,8 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text_format.hpp"
 #include "save/save_image.hpp"
 
+// For functions that take a printf format, so that the compiler checks their calls as it checks
+// printf's (the tests' printf reference is one).
 #if defined(__GNUC__) || defined(__clang__)
 #define GRIMSPIRE_PRINTF_FORMAT(format_index, first_argument) \
     __attribute__((format(printf, format_index, first_argument)))
@@ -127,6 +131,15 @@ class Console {
     }
     void flush();
 
+    // For a writer that fills the buffer in place: the free part of the buffer, and where what it
+    // filled ends.
+    std::span<char> free_output() {
+        return {output_buffer_.get() + output_used_, OUTPUT_BUFFER_SIZE - output_used_};
+    }
+    void output_filled_to(const char* end) {
+        output_used_ = static_cast<std::size_t>(end - output_buffer_.get());
+    }
+
     // The next input byte, or -1 at the end of input.
     int next_byte() {
         return input_position_ < input_end_ || refill()
@@ -157,8 +170,21 @@ class Console {
 
 void write_text(Console& console, std::string_view text);
 void write_line(Console& console, std::string_view text);
-void write_formatted(Console& console, const char* format, ...) GRIMSPIRE_PRINTF_FORMAT(2, 3);
-std::string format_text(const char* format, ...) GRIMSPIRE_PRINTF_FORMAT(1, 2);
+
+// Writes the template with its placeholders filled from `arguments`, or returns it as a text.
+template <typename... Args>
+void write_formatted(Console& console, Template<std::type_identity_t<Args>...> format,
+                     const Args&... arguments) {
+    const std::array<text_format::Argument, sizeof...(Args)> values{
+        text_format::argument(arguments)...};
+    text_format::write_pieces(console, format.text(), format.pieces(), values.data());
+}
+template <typename... Args>
+std::string format_text(Template<std::type_identity_t<Args>...> format, const Args&... arguments) {
+    const std::array<text_format::Argument, sizeof...(Args)> values{
+        text_format::argument(arguments)...};
+    return text_format::format_pieces(format.text(), format.pieces(), values.data());
+}
 
 // Reads one line and returns its last character, or `current` for an empty line. A carriage
 // return just before the newline is dropped. A last line without a newline still counts.

@@ -1,138 +1,199 @@
 #include "console/text_format.hpp"
 
-#include <charconv>
 #include <cstring>
 
-namespace grimspire {
+#include "console/console_io.hpp"
+
+namespace grimspire::text_format {
 namespace {
 
-struct Placeholder {
-    bool left_aligned = false;
-    bool always_signed = false;
-    bool zero_padded = false;
-    std::size_t width = 0;
-    char conversion = '\0';
-};
-
-// Reads the placeholder after a '%'; returns where the format goes on.
-const char* parse_placeholder(const char* at, Placeholder& placeholder) {
-    for (;; ++at) {
-        if (*at == '-') {
-            placeholder.left_aligned = true;
-        } else if (*at == '+') {
-            placeholder.always_signed = true;
-        } else if (*at == '0') {
-            placeholder.zero_padded = true;
-        } else {
-            break;
-        }
-    }
-    while (*at >= '0' && *at <= '9') {
-        placeholder.width = placeholder.width * 10 + static_cast<std::size_t>(*at - '0');
-        ++at;
-    }
-    placeholder.conversion = *at;
-    return *at == '\0' ? at : at + 1;
+// The first and the last N bytes of a run of N to 2N bytes, which between them cover it. Both are
+// read before either is written, and each copy has a fixed size, so it compiles to a load and a
+// store.
+template <std::size_t N>
+[[gnu::always_inline]] inline void copy_ends(char* to, const char* from, std::size_t length) {
+    char head[N];
+    char tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + length - N, N);
+    std::memcpy(to, head, N);
+    std::memcpy(to + length - N, tail, N);
 }
 
-// `Out` is the console or a string: anything with append(text, length), append(count, c) and
+// Most pieces are a few bytes long, and a call to memcpy costs more than such a copy. Nothing
+// outside [from, from + length) is read.
+[[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, std::size_t length) {
+    if (length > 16) {
+        std::memcpy(to, from, length);
+    } else if (length >= 8) {
+        copy_ends<8>(to, from, length);
+    } else if (length >= 4) {
+        copy_ends<4>(to, from, length);
+    } else if (length > 0) {
+        const char first = from[0];
+        const char middle = from[length / 2];
+        const char last = from[length - 1];
+        to[0] = first;
+        to[length / 2] = middle;
+        to[length - 1] = last;
+    }
+}
+
+// Fills the console's buffer in place. The free part of the buffer is held in two local
+// pointers, which the compiler keeps in registers; the console's own count would be reloaded
+// after every byte stored through a char pointer.
+class BufferWriter {
+  public:
+    static constexpr std::size_t SHORT = 16;
+
+    explicit BufferWriter(Console& console) : console_(console) { take_free_output(); }
+    void finish() { console_.output_filled_to(put_); }
+
+    [[gnu::always_inline]] void append(const char* text, std::size_t length) {
+        if (length <= room()) {
+            copy_bytes(put_, text, length);
+            put_ += length;
+        } else {
+            overflow(text, length);
+        }
+    }
+    [[gnu::always_inline]] void append(std::size_t count, char c) {
+        if (count <= SHORT && SHORT <= room()) {
+            std::memset(put_, c, SHORT);  // the bytes past `count` are free space still
+            put_ += count;
+        } else {
+            fill(count, c);
+        }
+    }
+    [[gnu::always_inline]] void push_back(char c) {
+        if (put_ == limit_) {
+            overflow(&c, 1);
+        } else {
+            *put_++ = c;
+        }
+    }
+
+  private:
+    std::size_t room() const { return static_cast<std::size_t>(limit_ - put_); }
+    void take_free_output() {
+        const std::span<char> free = console_.free_output();
+        put_ = free.data();
+        limit_ = free.data() + free.size();
+    }
+    // The console sends the full buffer and the text on, and the writer starts on the empty one.
+    [[gnu::noinline]] void overflow(const char* text, std::size_t length) {
+        finish();
+        console_.append(text, length);
+        take_free_output();
+    }
+    [[gnu::noinline]] void fill(std::size_t count, char c) {
+        for (; count > 0; --count) {
+            push_back(c);
+        }
+    }
+
+    Console& console_;
+    char* put_ = nullptr;
+    char* limit_ = nullptr;
+};
+
+// `Out` is a BufferWriter or a string: anything with append(text, length), append(count, c) and
 // push_back(c).
 template <typename Out>
-void append_padded(Out& out, const Placeholder& placeholder, const char* text, std::size_t length) {
-    const std::size_t padding = placeholder.width > length ? placeholder.width - length : 0;
-    if (padding > 0 && !placeholder.left_aligned) {
+[[gnu::always_inline]] inline void append_padded(Out& out, const Piece& piece, const char* text,
+                                                 std::size_t length) {
+    const std::size_t padding = piece.width > length ? piece.width - length : 0;
+    if (padding > 0 && !piece.left_aligned) {
         out.append(padding, ' ');
     }
     out.append(text, length);
-    if (padding > 0 && placeholder.left_aligned) {
+    if (padding > 0 && piece.left_aligned) {
         out.append(padding, ' ');
     }
 }
 
-// Sign, zeros and digits are laid out in a small field, as printf puts them, and go out in one
-// piece; only a width wider than the field has its zeros written separately.
+// Digits, zeros and sign are laid out from the right in a small field, as printf puts them, and
+// go out in one piece.
 template <typename Out>
-void append_number(Out& out, const Placeholder& placeholder, int value) {
-    constexpr std::size_t FIELD = 24;
-    constexpr std::size_t MOST_DIGITS = 10;
+[[gnu::always_inline]] inline void append_number(Out& out, const Piece& piece, int value) {
+    constexpr std::size_t FIELD = 255 + 1 + 10;  // the widest zeros, a sign, the most digits
     char field[FIELD];
     char* const end = field + FIELD;
+    char* start = end;
     // The magnitude as unsigned, so that the most negative int has one too.
-    const unsigned magnitude =
+    unsigned magnitude =
         value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    char* const digits = end - MOST_DIGITS;
-    const char* const digits_end = std::to_chars(digits, end, magnitude).ptr;
-    const auto digit_count = static_cast<std::size_t>(digits_end - digits);
-    const char sign = value < 0 ? '-' : placeholder.always_signed ? '+' : '\0';
-    const std::size_t length = digit_count + (sign != '\0' ? 1 : 0);
-    const std::size_t zeros =
-        placeholder.zero_padded && !placeholder.left_aligned && placeholder.width > length
-            ? placeholder.width - length
-            : 0;
-    if (zeros > FIELD - MOST_DIGITS - 1) {  // wider than any template asks for
-        if (sign != '\0') {
-            out.push_back(sign);
-        }
-        out.append(zeros, '0');
-        out.append(digits, digit_count);
-        return;
+    do {
+        *--start = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const char sign = value < 0 ? '-' : piece.always_signed ? '+' : '\0';
+    const std::size_t length = static_cast<std::size_t>(end - start) + (sign != '\0' ? 1 : 0);
+    if (piece.zero_padded && !piece.left_aligned && piece.width > length) {
+        const std::size_t zeros = piece.width - length;
+        start -= zeros;
+        std::memset(start, '0', zeros);
     }
-    // Right-aligned in the field, so that sign and zeros go in front of the digits.
-    char* start = end - digit_count;
-    std::memmove(start, digits, digit_count);
-    start -= zeros;
-    std::memset(start, '0', zeros);
     if (sign != '\0') {
         *--start = sign;
     }
-    append_padded(out, placeholder, start, static_cast<std::size_t>(end - start));
+    append_padded(out, piece, start, static_cast<std::size_t>(end - start));
 }
 
 template <typename Out>
-void format_into(Out& out, const char* format, std::va_list arguments) {
-    const char* at = format;
-    for (;;) {
-        // The literal text up to the next placeholder goes in with one copy.
-        const char* const percent = std::strchr(at, '%');
-        if (percent == nullptr) {
-            out.append(at, std::strlen(at));
-            return;
+[[gnu::always_inline]] inline void append_literal(Out& out, const char* text, const Piece& piece) {
+    if (!piece.literal_has_percent) {
+        out.append(text, piece.literal_length);
+        return;
+    }
+    for (std::size_t i = 0; i < piece.literal_length; ++i) {
+        out.push_back(text[i]);
+        if (text[i] == '%') {
+            ++i;  // "%%" is one '%'
         }
-        out.append(at, static_cast<std::size_t>(percent - at));
-        Placeholder placeholder;
-        at = parse_placeholder(percent + 1, placeholder);
-        switch (placeholder.conversion) {
+    }
+}
+
+template <typename Out>
+[[gnu::always_inline]] inline void append_pieces(Out& out, const char* text,
+                                                 std::span<const Piece> pieces,
+                                                 const Argument* arguments) {
+    for (const Piece& piece : pieces) {
+        append_literal(out, text, piece);
+        text += piece.literal_length + piece.placeholder_length;
+        switch (piece.conversion) {
             case 'd':
-                append_number(out, placeholder, va_arg(arguments, int));
+                append_number(out, piece, arguments->number);
                 break;
-            case 's': {
-                const char* const text = va_arg(arguments, const char*);
-                append_padded(out, placeholder, text, std::strlen(text));
+            case 's':
+                append_padded(out, piece, arguments->text, std::strlen(arguments->text));
                 break;
-            }
             case 'c': {
-                const char character = static_cast<char>(va_arg(arguments, int));
-                append_padded(out, placeholder, &character, 1);
+                const char character = static_cast<char>(arguments->number);
+                append_padded(out, piece, &character, 1);
                 break;
             }
-            case '%':
-                out.push_back('%');
-                break;
-            default:
-                // No template uses another conversion; the compiler checks every call.
-                break;
+            default:  // the last piece
+                return;
         }
+        ++arguments;
     }
 }
 
 }  // namespace
 
-void write_formatted_list(Console& console, const char* format, std::va_list arguments) {
-    format_into(console, format, arguments);
+void write_pieces(Console& console, const char* text, std::span<const Piece> pieces,
+                  const Argument* arguments) {
+    BufferWriter writer(console);
+    append_pieces(writer, text, pieces, arguments);
+    writer.finish();
 }
 
-void append_formatted(std::string& out, const char* format, std::va_list arguments) {
-    format_into(out, format, arguments);
+std::string format_pieces(const char* text, std::span<const Piece> pieces,
+                          const Argument* arguments) {
+    std::string formatted;
+    append_pieces(formatted, text, pieces, arguments);
+    return formatted;
 }
 
-}  // namespace grimspire
+}  // namespace grimspire::text_format

@@ -1,20 +1,166 @@
-// Text helpers the screens and the JSON dump share: the printf subset the screens' templates use,
-// written straight into the output buffer, and which characters a terminal takes as controls.
+// Text helpers the screens and the JSON dump share: the screens' templates, and which characters
+// a terminal takes as controls.
+//
+// A template is a printf-style format string with the few placeholders the screens use (%d, %c
+// and %s, the flags '-', '+' and '0' and a field width, and %% for a percent sign), filled as
+// printf fills them. Each template is taken apart while compiling and checked against its
+// arguments there: a placeholder without an argument of its kind does not compile, and a run
+// only copies the literal pieces and converts the fields.
 #pragma once
 
-#include <cstdarg>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
-
-#include "console/console_io.hpp"
+#include <type_traits>
 
 namespace grimspire {
 
-// Write `format` with its placeholders filled: %d and %c, %s, and the flags '-', '+' and '0'
-// with a field width, as printf fills them.
-void write_formatted_list(Console& console, const char* format, std::va_list arguments)
-    GRIMSPIRE_PRINTF_FORMAT(2, 0);
-void append_formatted(std::string& out, const char* format, std::va_list arguments)
-    GRIMSPIRE_PRINTF_FORMAT(2, 0);
+class Console;
+
+namespace text_format {
+
+// One placeholder and the literal text before it; a template's last piece is only text.
+struct Piece {
+    std::uint16_t literal_length = 0;     // template bytes before the placeholder
+    std::uint8_t placeholder_length = 0;  // the placeholder's own bytes, its '%' included
+    std::uint8_t width = 0;
+    char conversion = '\0';  // 'd', 'c' or 's'; none in the last piece
+    bool left_aligned = false;
+    bool always_signed = false;
+    bool zero_padded = false;
+    bool literal_has_percent = false;  // the literal holds "%%", which stands for one '%'
+};
+
+// An argument as its conversion takes it: numbers and characters as int, texts as C strings.
+union Argument {
+    int number;
+    const char* text;
+};
+
+// What kind of argument a type is: 's' for what %s takes (a C string), 'c' for a char, which only
+// %c takes, and 'i' for the other integers that printf would promote to int, which %d and %c take.
+template <typename T>
+consteval char argument_kind() {
+    using Type = std::decay_t<T>;
+    if constexpr (std::is_same_v<Type, const char*> || std::is_same_v<Type, char*>) {
+        return 's';
+    } else if constexpr (std::is_same_v<Type, char> || std::is_same_v<Type, signed char>) {
+        return 'c';
+    } else if constexpr (std::is_integral_v<Type> && !std::is_same_v<Type, bool> &&
+                         sizeof(Type) <= sizeof(int)) {
+        return 'i';
+    } else {
+        return '?';
+    }
+}
+
+template <typename T>
+Argument argument(const T& value) {
+    Argument converted;
+    if constexpr (argument_kind<T>() == 's') {
+        converted.text = value;
+    } else if constexpr (argument_kind<T>() == 'c') {
+        converted.number = static_cast<unsigned char>(value);  // %c writes it back as that byte
+    } else {
+        converted.number = static_cast<int>(value);
+    }
+    return converted;
+}
+
+void write_pieces(Console& console, const char* text, std::span<const Piece> pieces,
+                  const Argument* arguments);
+std::string format_pieces(const char* text, std::span<const Piece> pieces,
+                          const Argument* arguments);
+
+}  // namespace text_format
+
+// A template for arguments of the types `Args`. A mistake in it stops the compiler at one of the
+// throws below, whose text says what is wrong.
+template <typename... Args>
+class Template {
+  public:
+    template <std::size_t N>
+    // NOLINTNEXTLINE(google-explicit-constructor): made from the literal at each call
+    consteval Template(const char (&text)[N]) : text_(text) {
+        constexpr char kinds[] = {text_format::argument_kind<Args>()..., '\0'};
+        std::size_t piece = 0;
+        std::size_t literal_start = 0;
+        std::size_t at = 0;
+        const std::size_t end = N - 1;
+        while (at < end) {
+            if (text[at] != '%') {
+                ++at;
+                continue;
+            }
+            if (at + 1 < end && text[at + 1] == '%') {
+                pieces_[piece].literal_has_percent = true;
+                at += 2;
+                continue;
+            }
+            if (piece == sizeof...(Args)) {
+                throw "the template has more placeholders than arguments";
+            }
+            text_format::Piece& p = pieces_[piece];
+            p.literal_length = literal_length(at - literal_start);
+            std::size_t spec = at + 1;
+            for (;; ++spec) {
+                if (text[spec] == '-') {
+                    p.left_aligned = true;
+                } else if (text[spec] == '+') {
+                    p.always_signed = true;
+                } else if (text[spec] == '0') {
+                    p.zero_padded = true;
+                } else {
+                    break;
+                }
+            }
+            unsigned width = 0;
+            for (; text[spec] >= '0' && text[spec] <= '9'; ++spec) {
+                width = width * 10 + static_cast<unsigned>(text[spec] - '0');
+                if (width > 255) {
+                    throw "a field width is at most 255";
+                }
+            }
+            p.width = static_cast<std::uint8_t>(width);
+            p.conversion = text[spec];
+            const char kind = kinds[piece];
+            const bool known = p.conversion == 'd' || p.conversion == 'c' || p.conversion == 's';
+            if (!known) {
+                throw "a placeholder is %d, %c or %s, with the flags '-', '+' or '0' and a width";
+            }
+            const bool fits = p.conversion == 's'   ? kind == 's'
+                              : p.conversion == 'c' ? kind == 'i' || kind == 'c'
+                                                    : kind == 'i';
+            if (!fits) {
+                throw "an argument does not fit its placeholder: %d takes an integer other than a "
+                      "char, %c an integer or a char, %s a C string";
+            }
+            p.placeholder_length = static_cast<std::uint8_t>(spec + 1 - at);
+            at = literal_start = spec + 1;
+            ++piece;
+        }
+        if (piece != sizeof...(Args)) {
+            throw "the template has fewer placeholders than arguments";
+        }
+        pieces_[piece].literal_length = literal_length(at - literal_start);
+    }
+
+    const char* text() const { return text_; }
+    std::span<const text_format::Piece> pieces() const { return pieces_; }
+
+  private:
+    static consteval std::uint16_t literal_length(std::size_t length) {
+        if (length > UINT16_MAX) {
+            throw "a literal run of a template is at most 65535 bytes";
+        }
+        return static_cast<std::uint16_t>(length);
+    }
+
+    const char* text_;
+    std::array<text_format::Piece, sizeof...(Args) + 1> pieces_{};
+};
 
 // C0 controls, DEL and the C1 controls (0x80..0x9F), which some terminals act on as a single byte.
 inline bool is_control_character(unsigned char c) {

@@ -253,5 +253,26 @@ TEST(FormatTextTest, LongTextsAreNotCut) {
     EXPECT_EQ(format_text("%02d:%02d:%02d", 0, 0, -1), "00:00:-1");
 }
 
+// The console's buffer may end anywhere in a template: in a literal run, in a padded field, in a
+// number. Whichever part goes out first, the whole text arrives once and in order.
+TEST(FormatTextTest, ATemplateTheBufferEndCutsThroughComesOutWhole) {
+#define CUT_TEMPLATE "%c. %-17s [%2d]%+4d|%05d|%s, and a literal run of more than sixteen bytes\n"
+    const std::string long_name(40, 'n');
+    const std::string text =
+        printf_text(CUT_TEMPLATE, 'A', "Leather Armor", 7, -3, 42, long_name.c_str());
+    for (std::size_t room = 0; room <= text.size() + 1; ++room) {
+        SCOPED_TRACE(room);
+        StringInput no_input("");
+        StringOutput screen;
+        Console console(no_input, screen);
+        const std::string filler(Console::OUTPUT_BUFFER_SIZE - room, '.');
+        write_text(console, filler);
+        write_formatted(console, CUT_TEMPLATE, 'A', "Leather Armor", 7, -3, 42, long_name.c_str());
+        console.flush();
+        EXPECT_EQ(screen.text(), filler + text);
+    }
+#undef CUT_TEMPLATE
+}
+
 }  // namespace
 }  // namespace grimspire
