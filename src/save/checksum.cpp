@@ -3,12 +3,13 @@
 namespace grimspire {
 
 std::uint8_t slot_checksum(std::span<const std::uint8_t, SLOT_SIZE> raw) {
+    // Every byte is added and the checksum byte taken out again: one plain loop over the slot,
+    // which the compiler turns into a few vector additions.
     unsigned sum = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (i != slot_offset::CHECKSUM) {
-            sum += raw[i];
-        }
+    for (const std::uint8_t byte : raw) {
+        sum += byte;
     }
+    sum -= raw[slot_offset::CHECKSUM];
     return static_cast<std::uint8_t>(sum & 0xFFu);
 }
 

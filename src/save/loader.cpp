@@ -1,4 +1,6 @@
-#include <cstdio>
+#include <algorithm>
+#include <string>
+#include <utility>
 
 #include "save/byte_reader.hpp"
 #include "save/save_image.hpp"
@@ -14,8 +16,8 @@ constexpr std::array<std::size_t, SLOT_COUNT> SLOT_OFFSETS = [] {
     return offsets;
 }();
 
-[[noreturn]] void fail_load(const char* message) {
-    throw LoadFailure(message);
+[[noreturn]] void fail_load(std::string message) {
+    throw LoadFailure(std::move(message));
 }
 
 // Fixed-width fields are stored unsigned and shown signed; the conversion is two's complement.
@@ -73,22 +75,16 @@ void decode_slot(SlotRecord& record) {
 void load_save_image(SaveFile& file, SaveImage& image) {
     image = SaveImage{};
     for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
-        const int index = static_cast<int>(i);
         SlotRecord& record = image.slots[i];
 
         if (!file.seek(SLOT_OFFSETS[i])) {
-            char message[64];
-            std::snprintf(message, sizeof message,
-                          "Error: couldn't seek to position for savefile %d\n", index);
-            fail_load(message);
+            fail_load("Error: couldn't seek to position for savefile " + std::to_string(i) + "\n");
         }
 
         const std::size_t arrived = file.read(record.raw);
         if (arrived != SLOT_SIZE) {
-            char message[64];
-            std::snprintf(message, sizeof message, "Error: read %d of %d bytes for file %d\n",
-                          static_cast<int>(arrived), static_cast<int>(SLOT_SIZE), index);
-            fail_load(message);
+            fail_load("Error: read " + std::to_string(arrived) + " of " +
+                      std::to_string(SLOT_SIZE) + " bytes for file " + std::to_string(i) + "\n");
         }
 
         if (record.raw[slot_offset::IN_USE] == SLOT_IN_USE_MARK) {
@@ -99,14 +95,7 @@ void load_save_image(SaveFile& file, SaveImage& image) {
 }
 
 std::string slot_name(const SlotRecord& record) {
-    std::string name;
-    for (char c : record.name) {
-        if (c == '\0') {
-            break;
-        }
-        name.push_back(c);
-    }
-    return name;
+    return {record.name.begin(), std::find(record.name.begin(), record.name.end(), '\0')};
 }
 
 std::int16_t stat_value(const SlotRecord& record, Stat stat, StatSource source) {

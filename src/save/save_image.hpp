@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace grimspire {
 
@@ -88,10 +88,15 @@ struct SaveImage {
 };
 
 // Loading ends the program when the file is cut short or cannot be positioned; the message is
-// the one the user sees.
-class LoadFailure : public std::runtime_error {
+// the one the user sees. A type of the program's own, as its other endings are: std::runtime_error
+// would link the old reference-counted string, and all it needs, into the static program.
+class LoadFailure {
   public:
-    using std::runtime_error::runtime_error;
+    explicit LoadFailure(std::string message) : message_(std::move(message)) {}
+    const char* what() const { return message_.c_str(); }
+
+  private:
+    std::string message_;
 };
 
 // What the loader reads a save file through: positioned reads of raw bytes, nothing else.
