@@ -34,3 +34,9 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz
 install(FILES README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${CMAKE_BINARY_DIR}/demo.sav DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+
+# The statically linked program needs the override that tells lintian why it loads no library.
+if(GRIMSPIRE_STATIC)
+  install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME ${PROJECT_NAME})
+endif()
