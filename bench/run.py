@@ -27,14 +27,6 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parent.parent
 BENCH = SOURCE / "bench"
 
-# The release preset's flags, for a tree that does not have the preset yet.
-RELEASE_CACHE = {
-    "CMAKE_BUILD_TYPE": "Release",
-    "CMAKE_CXX_FLAGS": "-D_FORTIFY_SOURCE=2 -fstack-protector-strong",
-    "CMAKE_EXE_LINKER_FLAGS": "-Wl,-z,relro,-z,now -static",
-    "GRIMSPIRE_BUILD_TESTS": "OFF",
-}
-
 SLOT_COUNT = 8
 SLOT_SIZE = 976
 SLOT_BASE_OFFSET = 16
@@ -48,7 +40,8 @@ DSS_CARD_KEYS = "123456789ABCDEFGHIJK"
 PIPE_LINES = (50_000, 100_000)
 SPARSE_SIZE = 4 << 30
 
-GOALS = {"open and exit": 1.1, "one screen": 1.2, "full tour": 1.5}
+GOALS = {"open and exit": 1.1, "one screen": 1.2, "one screen, then end of input": 1.2,
+         "full tour": 1.5}
 MEMORY_GOAL = 1.25
 
 
@@ -58,17 +51,9 @@ def run(command, **kwargs):
 
 def build_program():
     """The release program and the demo save the release build writes beside it."""
-    presets = subprocess.run(["cmake", "--list-presets"], cwd=SOURCE, capture_output=True, text=True)
-    if re.search(r'^\s*"release"', presets.stdout, re.M):
-        run(["cmake", "--preset", "release"], cwd=SOURCE, stdout=subprocess.DEVNULL)
-        run(["cmake", "--build", "--preset", "release", "-j2"], cwd=SOURCE, stdout=subprocess.DEVNULL)
-        build = SOURCE / "build" / "release"
-    else:
-        build = SOURCE / "build" / "bench-release"
-        run(["cmake", "-S", SOURCE, "-B", build, "-G", "Ninja"]
-            + [f"-D{name}={value}" for name, value in RELEASE_CACHE.items()],
-            stdout=subprocess.DEVNULL)
-        run(["cmake", "--build", build, "-j2"], stdout=subprocess.DEVNULL)
+    run(["cmake", "--preset", "release"], cwd=SOURCE, stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", "--preset", "release", "-j2"], cwd=SOURCE, stdout=subprocess.DEVNULL)
+    build = SOURCE / "build" / "release"
     return build / "grimspire-inspect", build / "demo.sav"
 
 
@@ -102,9 +87,10 @@ def tour_lines(slots):
 
 def walk_lines(count):
     """`count` lines that go round the main menu's pages and back, ending in Exit."""
-    cycle = ["2", "", "3", "", "4", "", "5", "", "6", ""]
-    lines = [cycle[i % len(cycle)] for i in range(count - 1)]
-    return lines + ["7"]
+    cycle = ["2", "", "3", "", "4", "", "5", "", "6", ""]  # each page and the Enter that leaves it
+    body = count - 1
+    lines = [cycle[i % len(cycle)] for i in range(body - body % 2)]
+    return lines + ["x"] * (body % 2) + ["7"]  # a bad choice evens out an odd count
 
 
 @dataclass
@@ -245,7 +231,7 @@ def load():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--pairs", type=int, default=41, help="timed program/floor pairs per workload")
+    parser.add_argument("--pairs", type=int, default=201, help="timed program/floor pairs per workload")
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
     parser.add_argument("--keep", type=Path, help="keep inputs, outputs and floors in this folder")
     args = parser.parse_args()
@@ -265,8 +251,11 @@ def main():
         screens = [
             Workload("open and exit", ["7"], demo),
             Workload("one screen", ["1", "1", "2", "", "7"], demo),
-            Workload("full tour", tour_lines(slots), demo),
+            # Input that ends without Exit ends the session through an exception.
+            Workload("one screen, then end of input", ["1", "1", "2", ""], demo),
         ]
+        tour = Workload("full tour", tour_lines(slots), demo)
+        screens.append(tour)
         pipes = [Workload(f"{n:,} lines through a pipe", walk_lines(n), demo, "pipe") for n in PIPE_LINES]
         sparse_tour = Workload("full tour, 4 GiB sparse save", tour_lines(slots), sparse)
         everything = screens + pipes + [sparse_tour]
@@ -274,13 +263,13 @@ def main():
         load_before = load()
         for workload in everything:
             bench.prepare(workload)
-        check_tour(screens[2], len(slots))
+        check_tour(tour, len(slots))
 
         started = time.monotonic()
         for pair in range(args.pairs):
             for workload in screens + [sparse_tour]:
                 bench.time_pair(workload)
-            if pair % 4 == 0:  # the long ones less often
+            if pair % 8 == 0:  # the long ones less often
                 for workload in pipes:
                     bench.time_pair(workload)
         timing_seconds = time.monotonic() - started
@@ -291,14 +280,14 @@ def main():
             if not args.no_callgrind:
                 bench.instructions(workload)
 
-        report(screens, pipes, sparse_tour, args, load_before, load_after, timing_seconds)
+        report(screens, tour, pipes, sparse_tour, args, load_before, load_after, timing_seconds)
     finally:
         if not args.keep:
             shutil.rmtree(work)
 
 
-def report(screens, pipes, sparse_tour, args, load_before, load_after, timing_seconds):
-    tour = screens[2]
+def report(screens, tour, pipes, sparse_tour, args, load_before, load_after, timing_seconds):
+    start = screens[0]  # open and exit: start-up alone
     print(f"Machine: {os.cpu_count()} cores, load average {load_before} before the timed runs and "
           f"{load_after} after ({timing_seconds:.0f} s); {args.pairs} pairs per workload "
           f"({len(pipes[0].program_ns)} for the pipes).\n")
@@ -322,13 +311,13 @@ def report(screens, pipes, sparse_tour, args, load_before, load_after, timing_se
               f"| {ms(w.floor_ns)} | {w.program_kib:,} / {w.floor_kib:,} | {w.program_ir:,} |")
     short, long = pipes
     added = len(long.lines) - len(short.lines)
-    start_ns = statistics.median(screens[0].program_ns)
+    start_ns = statistics.median(start.program_ns)
     first = (statistics.median(short.program_ns) - start_ns) / len(short.lines)
     second = (statistics.median(long.program_ns) - statistics.median(short.program_ns)) / added
     print(f"\nTime per line: {first:.0f} ns over the first {len(short.lines):,} lines "
           f"(after start-up), {second:.0f} ns over the next {added:,}.")
     if not args.no_callgrind:
-        ir_first = (short.program_ir - screens[0].program_ir) / len(short.lines)
+        ir_first = (short.program_ir - start.program_ir) / len(short.lines)
         ir_second = (long.program_ir - short.program_ir) / added
         print(f"Instructions per line: {ir_first:.1f} over the first lines, {ir_second:.1f} over the next.")
     print(f"Peak memory: {short.program_kib:,} KiB at {len(short.lines):,} lines, "
