@@ -58,7 +58,9 @@ def build_program():
 
 
 def compile_c(source, output, *defines):
-    run(["gcc", "-O2", "-static", "-Wall", "-Wextra", *defines, "-o", output, source])
+    # Unused sections are dropped as in the program's own release link.
+    run(["gcc", "-O2", "-static", "-ffunction-sections", "-fdata-sections", "-Wl,--gc-sections",
+         "-Wall", "-Wextra", *defines, "-o", output, source])
 
 
 def slots_in_use(save):
