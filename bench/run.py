@@ -267,13 +267,17 @@ def main():
             bench.prepare(workload)
         check_tour(tour, len(slots))
 
+        start = screens[0]  # open and exit: start-up alone
+        rounds = []
         started = time.monotonic()
         for pair in range(args.pairs):
             for workload in screens + [sparse_tour]:
                 bench.time_pair(workload)
-            if pair % 8 == 0:  # the long ones less often
+            if pair % 4 == 0:  # the long ones less often
                 for workload in pipes:
                     bench.time_pair(workload)
+                # Start-up and both lengths in the same round, for the cost per line.
+                rounds.append([start.program_ns[-1]] + [w.program_ns[-1] for w in pipes])
         timing_seconds = time.monotonic() - started
         load_after = load()
 
@@ -282,13 +286,15 @@ def main():
             if not args.no_callgrind:
                 bench.instructions(workload)
 
-        report(screens, tour, pipes, sparse_tour, args, load_before, load_after, timing_seconds)
+        report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_after,
+               timing_seconds)
     finally:
         if not args.keep:
             shutil.rmtree(work)
 
 
-def report(screens, tour, pipes, sparse_tour, args, load_before, load_after, timing_seconds):
+def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_after,
+               timing_seconds):
     start = screens[0]  # open and exit: start-up alone
     print(f"Machine: {os.cpu_count()} cores, load average {load_before} before the timed runs and "
           f"{load_after} after ({timing_seconds:.0f} s); {args.pairs} pairs per workload "
@@ -313,9 +319,11 @@ def report(screens, tour, pipes, sparse_tour, args, load_before, load_after, tim
               f"| {ms(w.floor_ns)} | {w.program_kib:,} / {w.floor_kib:,} | {w.program_ir:,} |")
     short, long = pipes
     added = len(long.lines) - len(short.lines)
-    start_ns = statistics.median(start.program_ns)
-    first = (statistics.median(short.program_ns) - start_ns) / len(short.lines)
-    second = (statistics.median(long.program_ns) - statistics.median(short.program_ns)) / added
+    # The median over rounds of each round's own differences, which the machine's drift between
+    # rounds does not enter.
+    first = statistics.median((at_short - at_start) / len(short.lines)
+                              for at_start, at_short, _ in rounds)
+    second = statistics.median((at_long - at_short) / added for _, at_short, at_long in rounds)
     print(f"\nTime per line: {first:.0f} ns over the first {len(short.lines):,} lines "
           f"(after start-up), {second:.0f} ns over the next {added:,}.")
     if not args.no_callgrind:
