@@ -63,7 +63,8 @@ char read_choice(Console& console, char current) {
         const int c = console.next_byte();
         if (c < 0) {
             if (!read_anything) {
-                throw InputEnded{};
+                console.found_no_line();
+                return NO_CHOICE;
             }
             return choice;
         }

@@ -46,9 +46,6 @@ struct WriteFailure {
     int error_number;
 };
 
-// Thrown by the reads when standard input has ended; the session then ends as after Exit.
-struct InputEnded {};
-
 class DescriptorInput final : public InputSource {
   public:
     explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
@@ -140,6 +137,12 @@ class Console {
         output_used_ = static_cast<std::size_t>(end - output_buffer_.get());
     }
 
+    // Whether a read has found no line left: the end of input ends the session as Exit does, so
+    // every menu returns once it is set. It is a state, not an exception, because it is how most
+    // scripted sessions end, and the first exception a program throws is not cheap.
+    bool out_of_lines() const { return out_of_lines_; }
+    void found_no_line() { out_of_lines_ = true; }
+
     // The next input byte, or -1 at the end of input.
     int next_byte() {
         return input_position_ < input_end_ || refill()
@@ -164,6 +167,7 @@ class Console {
     std::size_t input_position_ = 0;
     std::size_t input_end_ = 0;
     bool input_ended_ = false;
+    bool out_of_lines_ = false;
     std::unique_ptr<char[]> output_buffer_;
     std::size_t output_used_ = 0;
 };
@@ -187,7 +191,8 @@ std::string format_text(Template<std::type_identity_t<Args>...> format, const Ar
 }
 
 // Reads one line and returns its last character, or `current` for an empty line. A carriage
-// return just before the newline is dropped. A last line without a newline still counts.
+// return just before the newline is dropped. A last line without a newline still counts. With no
+// line left it returns NO_CHOICE and the console is out_of_lines().
 char read_choice(Console& console, char current);
 
 // Reads and discards one line.

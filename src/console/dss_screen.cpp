@@ -45,7 +45,8 @@ void show_card_page(Session& session, std::size_t row) {
 }  // namespace
 
 void run_dss_screen(Session& session) {
-    for (;;) {
+    // The end of input, met here or on a page opened from here, leaves this menu as well.
+    while (!session.console.out_of_lines()) {
         const SlotRecord& r = current_record(session);
         write_formatted(session.console,
                         "\nFile %d: %s - Owned DSS Cards\n"

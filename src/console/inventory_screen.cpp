@@ -3,7 +3,8 @@
 namespace grimspire {
 
 void run_inventory_screen(Session& session) {
-    for (;;) {
+    // The end of input, met here or on a page opened from here, leaves this menu as well.
+    while (!session.console.out_of_lines()) {
         write_formatted(session.console,
                         "\nFile %d: %s - Inventory\n"
                         "--------------------------------------------------\n"

@@ -36,7 +36,8 @@ void show_item_page(Session& session, std::size_t id) {
 }  // namespace
 
 void run_item_list_screen(Session& session, const InventoryClass& item_class) {
-    for (;;) {
+    // The end of input, met here or on a page opened from here, leaves this menu as well.
+    while (!session.console.out_of_lines()) {
         const SlotRecord& r = current_record(session);
         write_formatted(session.console,
                         "\nFile %d: %s - %s\n"

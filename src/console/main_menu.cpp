@@ -4,7 +4,9 @@ namespace grimspire {
 
 void run_main_menu(Session& session) {
     Console& console = session.console;
-    for (;;) {
+    // The end of input, where nothing more can be chosen, ends the menu as Exit does; a page it
+    // comes in returns at once.
+    while (!console.out_of_lines()) {
         write_line(console,
                    "\nGrimspire Save RAM Inspector\n"
                    "--------------------------------------------------\n"
@@ -17,7 +19,11 @@ void run_main_menu(Session& session) {
                    "7. Exit\n");
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
 
-        switch (read_choice(console, NO_CHOICE)) {
+        const char choice = read_choice(console, NO_CHOICE);
+        if (choice == '7' || console.out_of_lines()) {
+            break;
+        }
+        switch (choice) {
             case '1':
                 select_file_screen(session);
                 break;
@@ -36,14 +42,12 @@ void run_main_menu(Session& session) {
             case '6':
                 show_checksum_screen(session);
                 break;
-            case '7':
-                write_line(console, "Bye!\n");
-                return;
             default:
                 write_line(console, "Bad choice, try again.\n\n");
                 break;
         }
     }
+    write_line(console, "Bye!\n");
 }
 
 }  // namespace grimspire

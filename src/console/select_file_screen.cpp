@@ -26,6 +26,9 @@ void select_file_screen(Session& session) {
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
 
         choice = read_choice(console, choice);
+        if (console.out_of_lines()) {
+            return;
+        }
         if (choice >= '1' && choice <= '8') {
             const auto index = static_cast<std::size_t>(choice - '1');
             if (slots[index].in_use) {

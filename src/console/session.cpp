@@ -40,12 +40,7 @@ int run_menus(Console& console, SaveFile& save_file) {
         write_text(console, failure.what());
         return 1;
     }
-    try {
-        run_main_menu(session);
-    } catch (const InputEnded&) {
-        // With no more input nothing can be chosen: end as the Exit choice does.
-        write_line(console, "Bye!\n");
-    }
+    run_main_menu(session);
     return 0;
 }
 

@@ -21,12 +21,13 @@ std::vector<char> choices_read(const std::string& input, char start, std::size_t
     Console console(in, out);
     std::vector<char> choices;
     char choice = start;
-    try {
-        for (std::size_t i = 0; i < reads; ++i) {
-            choice = read_choice(console, start == NO_CHOICE ? NO_CHOICE : choice);
-            choices.push_back(choice);
+    for (std::size_t i = 0; i < reads; ++i) {
+        choice = read_choice(console, start == NO_CHOICE ? NO_CHOICE : choice);
+        if (console.out_of_lines()) {
+            EXPECT_EQ(choice, NO_CHOICE) << "the end of input chooses nothing";
+            break;
         }
-    } catch (const InputEnded&) {
+        choices.push_back(choice);
     }
     return choices;
 }
@@ -68,7 +69,10 @@ TEST(ReadChoiceTest, AnEmptyLineKeepsTheCurrentChoice) {
     EXPECT_EQ(read_choice(console, '3'), '3');
     EXPECT_EQ(read_choice(console, '3'), '3');
     EXPECT_EQ(read_choice(console, '3'), '6');
-    EXPECT_THROW(read_choice(console, '6'), InputEnded);
+    EXPECT_FALSE(console.out_of_lines());
+    // The end of input is no choice, not the current one again.
+    EXPECT_EQ(read_choice(console, '6'), NO_CHOICE);
+    EXPECT_TRUE(console.out_of_lines());
 }
 
 TEST(ReadChoiceTest, WaitForEnterConsumesAWholeLineAndEndsWithInput) {
@@ -78,7 +82,9 @@ TEST(ReadChoiceTest, WaitForEnterConsumesAWholeLineAndEndsWithInput) {
     wait_for_enter(console);
     EXPECT_EQ(read_choice(console, NO_CHOICE), NO_CHOICE);
     wait_for_enter(console);
-    EXPECT_THROW(wait_for_enter(console), InputEnded);
+    EXPECT_FALSE(console.out_of_lines());
+    wait_for_enter(console);
+    EXPECT_TRUE(console.out_of_lines());
 }
 
 // Input that arrives one line per read, as from a person typing, and notes what had been written
@@ -115,7 +121,8 @@ TEST(ConsoleOutputTest, EverythingWrittenIsOutBeforeAReadWaits) {
     write_line(console, "third prompt");
     EXPECT_EQ(read_choice(console, NO_CHOICE), '3');
     write_line(console, "last words");
-    EXPECT_THROW(read_choice(console, NO_CHOICE), InputEnded);
+    EXPECT_EQ(read_choice(console, NO_CHOICE), NO_CHOICE);
+    EXPECT_TRUE(console.out_of_lines());
     EXPECT_EQ(
         typed.seen_at_each_wait,
         (std::vector<std::string>{"first prompt\n", "first prompt\nsecond prompt\n",
