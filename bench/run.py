@@ -149,9 +149,12 @@ class Bench:
     def floor_command(self, workload):
         return [workload.floor, workload.save]
 
-    def time_pair(self, workload):
-        for command, times, who in ((self.command(workload), workload.program_ns, "program"),
-                                    (self.floor_command(workload), workload.floor_ns, "floor")):
+    def time_pair(self, workload, floor_first):
+        """One run of each, back to back. Which goes first alternates from pair to pair: the first
+        of two runs is the slower one often enough to bias every ratio the same way."""
+        runs = [(self.command(workload), workload.program_ns, "program"),
+                (self.floor_command(workload), workload.floor_ns, "floor")]
+        for command, times, who in reversed(runs) if floor_first else runs:
             ns, _, status, out = self.measured("time", workload, command)
             self.check(workload, out, status, who)
             times.append(ns)
@@ -239,7 +242,11 @@ def main():
     args = parser.parse_args()
 
     program, demo = build_program()
-    work = Path(args.keep or tempfile.mkdtemp(prefix="grimspire-bench-"))
+    # In memory where there is a tmpfs: the outputs, 31 MB at the most, are then never written
+    # back to a disk in the middle of a run.
+    shm = Path("/dev/shm")
+    work = Path(args.keep or tempfile.mkdtemp(prefix="grimspire-bench-",
+                                              dir=shm if shm.is_dir() else None))
     work.mkdir(parents=True, exist_ok=True)
     try:
         bench = Bench(program, work)
@@ -271,11 +278,12 @@ def main():
         rounds = []
         started = time.monotonic()
         for pair in range(args.pairs):
+            floor_first = pair % 2 == 1
             for workload in screens + [sparse_tour]:
-                bench.time_pair(workload)
-            if pair % 4 == 0:  # the long ones less often
+                bench.time_pair(workload, floor_first)
+            if pair % 3 == 0:  # the long ones less often, either one first by turns
                 for workload in pipes:
-                    bench.time_pair(workload)
+                    bench.time_pair(workload, floor_first)
                 # Start-up and both lengths in the same round, for the cost per line.
                 rounds.append([start.program_ns[-1]] + [w.program_ns[-1] for w in pipes])
         timing_seconds = time.monotonic() - started
