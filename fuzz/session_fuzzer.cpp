@@ -1,28 +1,221 @@
-// Drives whole sessions with any save file and any input. The first two bytes give the length of
-// the save file that follows; the rest is what the user types.
-#include <cstddef>
-#include <cstdint>
+// Drives the whole program with any save file, any typed input and each way of starting it, and
+// checks how every run ends; the layout of an input is in fuzz_input.hpp. A broken promise says
+// which on standard error and aborts, so that libFuzzer keeps the input and the replay fails.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console_io.hpp"
+#include "fuzz_input.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const std::size_t wanted = static_cast<std::size_t>(data[0]) | (std::size_t{data[1]} << 8);
-    const std::size_t save_length = wanted < size - 2 ? wanted : size - 2;
-    const std::span<const std::uint8_t> bytes(data + 2, size - 2);
+namespace {
 
-    grimspire::MemorySaveFile save_file(bytes.first(save_length));
-    const auto typed = bytes.subspan(save_length);
-    grimspire::StringInput input(std::string(typed.begin(), typed.end()));
+using grimspire::fuzz::StartMode;
+using Bytes = std::span<const std::uint8_t>;
+
+[[noreturn]] void broken(const char* promise) {
+    std::fprintf(stderr, "session_fuzzer: %s\n", promise);
+    std::abort();
+}
+
+// The typed input handed over in reads of at most `piece` bytes (0: as much as is asked for), as
+// a terminal or a slow pipe would: a line end may then fall between two reads.
+class PiecewiseInput final : public grimspire::InputSource {
+  public:
+    PiecewiseInput(Bytes typed, std::size_t piece) : typed_(typed), piece_(piece) {}
+
+    std::size_t read_some(std::span<char> buffer) override {
+        std::size_t count = std::min(buffer.size(), typed_.size() - position_);
+        if (piece_ != 0) {
+            count = std::min(count, piece_);
+        }
+        std::copy_n(typed_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+        position_ += count;
+        return count;
+    }
+
+  private:
+    Bytes typed_;
+    std::size_t piece_;
+    std::size_t position_ = 0;
+};
+
+struct Run {
+    int status = 0;
     grimspire::StringOutput output;
     grimspire::StringOutput error;
+};
 
-    const int status = grimspire::run_loaded_session(save_file, input, output, error);
-    const std::string& text = output.text();
-    // Every session ends: a load failure with status 1, anything else as Exit does.
-    if (status == 0 && !text.ends_with("Bye!\n\n")) __builtin_trap();
-    if (status != 0 && status != 1) __builtin_trap();
+// The save bytes as a file of their own, named through /proc/self/fd: no directory is touched.
+class MemoryFile {
+  public:
+    explicit MemoryFile(Bytes bytes) : descriptor_(memfd_create("save", MFD_CLOEXEC)) {
+        if (descriptor_ < 0) {
+            broken("memfd_create failed");
+        }
+        for (std::size_t written = 0; written < bytes.size();) {
+            const ssize_t n = write(descriptor_, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) {
+                broken("writing the save file failed");
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    ~MemoryFile() { close(descriptor_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::string path() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
+
+  private:
+    int descriptor_;
+};
+
+// A pipe that already holds the save bytes (as many as fit without waiting) and whose writer
+// has gone: it opens, but cannot be positioned.
+class FilledPipe {
+  public:
+    explicit FilledPipe(Bytes bytes) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            broken("pipe2 failed");
+        }
+        if (!bytes.empty() && write(ends[1], bytes.data(), bytes.size()) <= 0) {
+            broken("filling the pipe failed");
+        }
+        close(ends[1]);
+        read_end_ = ends[0];
+    }
+    ~FilledPipe() { close(read_end_); }
+    FilledPipe(const FilledPipe&) = delete;
+    FilledPipe& operator=(const FilledPipe&) = delete;
+
+    std::string path() const { return "/proc/self/fd/" + std::to_string(read_end_); }
+
+  private:
+    int read_end_ = -1;
+};
+
+bool is_terminal_control(unsigned char c) {
+    return (c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+// What loading a save of `length` bytes shows: nothing when all eight slots are there in full,
+// else the short read of the first slot that is not (a position past the end reads 0 bytes).
+std::string load_message(std::size_t length) {
+    using grimspire::SLOT_BASE_OFFSET, grimspire::SLOT_COUNT, grimspire::SLOT_SIZE;
+    for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) {
+        const std::size_t start = SLOT_BASE_OFFSET + slot * SLOT_SIZE;
+        if (length < start + SLOT_SIZE) {
+            const std::size_t arrived = length > start ? length - start : 0;
+            return "Error: read " + std::to_string(arrived) + " of " + std::to_string(SLOT_SIZE) +
+                   " bytes for file " + std::to_string(slot) + "\n";
+        }
+    }
+    return {};
+}
+
+// Whatever the save and the input: nothing on screen a terminal would act on, nothing on
+// standard error (no write fails here), and either a session that opens with the main menu and
+// ends as Exit does, with status 0, or exactly `failure` with status 1.
+void check_run(const Run& run, std::string_view failure) {
+    const std::string& text = run.output.text();
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return is_terminal_control(static_cast<unsigned char>(c)); })) {
+        broken("the output holds a control character");
+    }
+    if (!run.error.text().empty()) {
+        broken("standard error was written to");
+    }
+    if (failure.empty()) {
+        if (run.status != 0) {
+            broken("a session that loaded ended with a status other than 0");
+        }
+        if (!text.starts_with("\nGrimspire Save RAM Inspector\n")) {
+            broken("a session that loaded did not open with the main menu");
+        }
+        if (!text.ends_with("\nBye!\n\n")) {
+            broken("a session that loaded did not end with \"Bye!\"");
+        }
+    } else {
+        if (run.status != 1) {
+            broken("a run that could not load ended with a status other than 1");
+        }
+        if (text != failure) {
+            broken("a run that could not load showed other than its one message");
+        }
+    }
+}
+
+void run_memory_save(Run& run, Bytes save, Bytes typed, std::size_t piece) {
+    grimspire::MemorySaveFile save_file(save);
+    PiecewiseInput input(typed, piece);
+    run.status = grimspire::run_loaded_session(save_file, input, run.output, run.error);
+}
+
+void run_program(Run& run, const std::vector<std::string>& arguments, Bytes typed,
+                 std::size_t piece) {
+    PiecewiseInput input(typed, piece);
+    run.status = grimspire::run_inspector(arguments, input, run.output, run.error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace grimspire::fuzz;
+    if (size < HEADER_SIZE) {
+        return 0;
+    }
+    const auto mode = static_cast<StartMode>(data[0] & MODE_MASK);
+    const std::size_t piece = data[0] >> MODE_BITS;
+    const std::size_t wanted = data[1] | (std::size_t{data[2]} << 8);
+    const Bytes rest(data + HEADER_SIZE, size - HEADER_SIZE);
+    const Bytes save = rest.first(std::min(wanted, rest.size()));
+    const Bytes typed = rest.subspan(save.size());
+
+    Run run;
+    switch (mode) {
+        case StartMode::SaveFilePath: {
+            const MemoryFile file(save);
+            run_program(run, {file.path()}, typed, piece);
+            check_run(run, load_message(save.size()));
+            // Read from a file or from memory, the same bytes make the same session.
+            Run from_memory;
+            run_memory_save(from_memory, save, typed, piece);
+            if (from_memory.status != run.status ||
+                from_memory.output.text() != run.output.text()) {
+                broken("the save read from a file gave another session than from memory");
+            }
+            break;
+        }
+        case StartMode::NoArguments:
+            run_program(run, {}, typed, piece);
+            check_run(run, "I need a file name, doofus!\n\n");
+            break;
+        case StartMode::MissingFile:
+            // Below a file that is not a directory: no such path can ever exist.
+            run_program(run, {"/dev/null/save.sav"}, typed, piece);
+            check_run(run, "Error: couldn't open the indicated input file.\n\n");
+            break;
+        case StartMode::PipeAsSave: {
+            const FilledPipe pipe(save);
+            run_program(run, {pipe.path()}, typed, piece);
+            check_run(run, "Error: couldn't seek to position for savefile 0\n");
+            break;
+        }
+        case StartMode::MemorySave:
+        default:
+            run_memory_save(run, save, typed, piece);
+            check_run(run, load_message(save.size()));
+            break;
+    }
     return 0;
 }

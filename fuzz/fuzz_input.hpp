@@ -1,0 +1,43 @@
+// How the session fuzzer reads one input, shared by the fuzzer and the seed writer:
+//   byte 0      how the program is started (low three bits) and in what pieces the typed input
+//               arrives (high five bits: 0 all at once, else that many bytes per read)
+//   bytes 1, 2  the save file's length, little-endian (cut to what the input holds)
+//   then        the save file's bytes, then what the user types
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace grimspire::fuzz {
+
+// The values are part of every kept input: never renumber them.
+enum class StartMode : std::uint8_t {
+    MemorySave = 0,    // the save bytes held in memory, loaded and run
+    SaveFilePath = 1,  // the save bytes in a file whose path is the argument
+    NoArguments = 2,   // no path given
+    MissingFile = 3,   // a path that cannot exist
+    PipeAsSave = 4,    // a pipe holding the save bytes, which cannot be positioned
+    // 5 to 7 are free for more ways in; until then they run like MemorySave.
+};
+
+inline constexpr std::size_t HEADER_SIZE = 3;
+inline constexpr unsigned MODE_BITS = 3;
+inline constexpr std::uint8_t MODE_MASK = (1U << MODE_BITS) - 1;
+inline constexpr std::size_t MAX_INPUT_PIECE = 0xFF >> MODE_BITS;
+
+// Lays out one input; `input_piece` is 0 (the whole typed input in one read) to MAX_INPUT_PIECE.
+inline std::vector<std::uint8_t> encode_input(StartMode mode, std::size_t input_piece,
+                                              const std::vector<std::uint8_t>& save,
+                                              std::string_view typed) {
+    std::vector<std::uint8_t> input{
+        static_cast<std::uint8_t>(static_cast<unsigned>(mode) | (input_piece << MODE_BITS)),
+        static_cast<std::uint8_t>(save.size() & 0xFF),
+        static_cast<std::uint8_t>((save.size() >> 8) & 0xFF)};
+    input.insert(input.end(), save.begin(), save.end());
+    input.insert(input.end(), typed.begin(), typed.end());
+    return input;
+}
+
+}  // namespace grimspire::fuzz
