@@ -14,12 +14,14 @@ namespace grimspire::fuzz {
 
 // The values are part of every kept input: never renumber them.
 enum class StartMode : std::uint8_t {
-    MemorySave = 0,    // the save bytes held in memory, loaded and run
-    SaveFilePath = 1,  // the save bytes in a file whose path is the argument
-    NoArguments = 2,   // no path given
-    MissingFile = 3,   // a path that cannot exist
-    PipeAsSave = 4,    // a pipe holding the save bytes, which cannot be positioned
-    // 5 to 7 are free for more ways in; until then they run like MemorySave.
+    MemorySave = 0,      // the save bytes held in memory, loaded and run
+    SaveFilePath = 1,    // the save bytes in a file whose path is the argument
+    NoArguments = 2,     // no path given
+    MissingFile = 3,     // a path that cannot exist
+    PipeAsSave = 4,      // a pipe holding the save bytes, which cannot be positioned
+    JsonDump = 5,        // the save bytes held in memory, written as JSON
+    JsonDumpOfFile = 6,  // --json and the path of a file holding the save bytes
+    // 7 is free for another way in; until then it runs like MemorySave.
 };
 
 inline constexpr std::size_t HEADER_SIZE = 3;

@@ -143,5 +143,11 @@ int main(int argc, char** argv) {
     seeds.write("no-arguments", {}, "7\n", StartMode::NoArguments);
     seeds.write("missing-file", resized(demo, 16), "7\n", StartMode::MissingFile);
     seeds.write("pipe", resized(demo, 100), "7\n", StartMode::PipeAsSave);
+    seeds.write("json", demo, "", StartMode::JsonDump);
+    seeds.write("json-odd-names", odd_names_save().bytes(), "", StartMode::JsonDump);
+    seeds.write("json-unknown-entries", unknown_entries_save().bytes(), "", StartMode::JsonDump);
+    seeds.write("json-short", resized(demo, 3000), "", StartMode::JsonDump);
+    seeds.write("json-file", demo, "", StartMode::JsonDumpOfFile);
+    seeds.write("json-file-short", resized(demo, 7823), "", StartMode::JsonDumpOfFile);
     return 0;
 }

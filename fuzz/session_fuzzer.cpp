@@ -1,6 +1,7 @@
-// Drives the whole program with any save file, any typed input and each way of starting it, and
-// checks how every run ends; the layout of an input is in fuzz_input.hpp. A broken promise says
-// which on standard error and aborts, so that libFuzzer keeps the input and the replay fails.
+// Drives the whole program with any save file, any typed input and each way of starting it, the
+// JSON dump included, and checks how every run ends; the layout of an input is in fuzz_input.hpp. A
+// broken promise says which on standard error and aborts, so that libFuzzer keeps the input and the
+// replay fails.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,6 +110,21 @@ bool is_terminal_control(unsigned char c) {
     return (c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F);
 }
 
+// The same promise for UTF-8 text: the C1 controls are the pairs C2 80 to C2 9F there, while
+// 0x80 to 0x9F on their own are the second bytes of other characters. `text` is valid UTF-8.
+bool holds_terminal_control_in_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) {
+            return true;
+        }
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What loading a save of `length` bytes shows: nothing when all eight slots are there in full,
 // else the short read of the first slot that is not (a position past the end reads 0 bytes).
 std::string load_message(std::size_t length) {
@@ -153,6 +170,42 @@ void check_run(const Run& run, std::string_view failure) {
             broken("a run that could not load showed other than its one message");
         }
     }
+}
+
+// The dump is one JSON document, valid UTF-8, that a terminal shows as text, with status 0; or,
+// when the save does not load, nothing on standard output and exactly `failure` on standard
+// error, with status 1.
+void check_json_run(const Run& run, std::string_view failure) {
+    const std::string& text = run.output.text();
+    if (failure.empty()) {
+        if (run.status != 0) {
+            broken("a JSON dump of a save that loads ended with a status other than 0");
+        }
+        if (!run.error.text().empty()) {
+            broken("a JSON dump of a save that loads wrote to standard error");
+        }
+        if (!text.starts_with('{') || !text.ends_with("}\n") || !nlohmann::json::accept(text)) {
+            broken("a JSON dump is not one JSON document ending in a newline");
+        }
+        if (holds_terminal_control_in_utf8(text)) {
+            broken("a JSON dump holds a control character");
+        }
+    } else {
+        if (run.status != 1) {
+            broken("a JSON dump of a save that cannot load ended with a status other than 1");
+        }
+        if (!text.empty()) {
+            broken("a JSON dump of a save that cannot load wrote to standard output");
+        }
+        if (run.error.text() != failure) {
+            broken("a JSON dump of a save that cannot load showed other than its one message");
+        }
+    }
+}
+
+void run_json_dump(Run& run, Bytes save) {
+    grimspire::MemorySaveFile save_file(save);
+    run.status = grimspire::run_json_dump(save_file, run.output, run.error);
 }
 
 void run_memory_save(Run& run, Bytes save, Bytes typed, std::size_t piece) {
@@ -209,6 +262,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const FilledPipe pipe(save);
             run_program(run, {pipe.path()}, typed, piece);
             check_run(run, "Error: couldn't seek to position for savefile 0\n");
+            break;
+        }
+        case StartMode::JsonDump:
+            run_json_dump(run, save);
+            check_json_run(run, load_message(save.size()));
+            break;
+        case StartMode::JsonDumpOfFile: {
+            const MemoryFile file(save);
+            run_program(run, {"--json", file.path()}, typed, piece);
+            check_json_run(run, load_message(save.size()));
+            Run from_memory;
+            run_json_dump(from_memory, save);
+            if (from_memory.status != run.status ||
+                from_memory.output.text() != run.output.text()) {
+                broken("the save read from a file gave another JSON dump than from memory");
+            }
             break;
         }
         case StartMode::MemorySave:
