@@ -17,8 +17,8 @@ enum class StartMode : std::uint8_t {
     MemorySave = 0,      // the save bytes held in memory, loaded and run
     SaveFilePath = 1,    // the save bytes in a file whose path is the argument
     NoArguments = 2,     // no path given
-    MissingFile = 3,     // a path that cannot exist
-    PipeAsSave = 4,      // a pipe holding the save bytes, which cannot be positioned
+    MissingFile = 3,     // a path that cannot exist, for the menus and for --json
+    PipeAsSave = 4,      // a pipe holding the save bytes, which cannot be positioned; both ways
     JsonDump = 5,        // the save bytes held in memory, written as JSON
     JsonDumpOfFile = 6,  // --json and the path of a file holding the save bytes
     // 7 is free for another way in; until then it runs like MemorySave.

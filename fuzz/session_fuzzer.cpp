@@ -143,7 +143,7 @@ std::string load_message(std::size_t length) {
 // Whatever the save and the input: nothing on screen a terminal would act on, nothing on
 // standard error (no write fails here), and either a session that opens with the main menu and
 // ends as Exit does, with status 0, or exactly `failure` with status 1.
-void check_run(const Run& run, std::string_view failure) {
+void check_session_run(const Run& run, std::string_view failure) {
     const std::string& text = run.output.text();
     if (std::any_of(text.begin(), text.end(),
                     [](char c) { return is_terminal_control(static_cast<unsigned char>(c)); })) {
@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case StartMode::SaveFilePath: {
             const MemoryFile file(save);
             run_program(run, {file.path()}, typed, piece);
-            check_run(run, load_message(save.size()));
+            check_session_run(run, load_message(save.size()));
             // Read from a file or from memory, the same bytes make the same session.
             Run from_memory;
             run_memory_save(from_memory, save, typed, piece);
@@ -251,17 +251,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case StartMode::NoArguments:
             run_program(run, {}, typed, piece);
-            check_run(run, "I need a file name, doofus!\n\n");
+            check_session_run(run, "I need a file name, doofus!\n\n");
             break;
-        case StartMode::MissingFile:
+        case StartMode::MissingFile: {
             // Below a file that is not a directory: no such path can ever exist.
-            run_program(run, {"/dev/null/save.sav"}, typed, piece);
-            check_run(run, "Error: couldn't open the indicated input file.\n\n");
+            const std::string missing = "/dev/null/save.sav";
+            const std::string message = "Error: couldn't open the indicated input file.\n\n";
+            run_program(run, {missing}, typed, piece);
+            check_session_run(run, message);
+            Run dump;
+            run_program(dump, {"--json", missing}, typed, piece);
+            check_json_run(dump, message);
             break;
+        }
         case StartMode::PipeAsSave: {
             const FilledPipe pipe(save);
+            const std::string message = "Error: couldn't seek to position for savefile 0\n";
             run_program(run, {pipe.path()}, typed, piece);
-            check_run(run, "Error: couldn't seek to position for savefile 0\n");
+            check_session_run(run, message);
+            Run dump;
+            run_program(dump, {"--json", pipe.path()}, typed, piece);
+            check_json_run(dump, message);
             break;
         }
         case StartMode::JsonDump:
@@ -283,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case StartMode::MemorySave:
         default:
             run_memory_save(run, save, typed, piece);
-            check_run(run, load_message(save.size()));
+            check_session_run(run, load_message(save.size()));
             break;
     }
     return 0;
