@@ -64,7 +64,8 @@ std::string inventory_walk() {
     return typed + "9\n\n0\n5\n\n7\n";
 }
 
-// Names whose bytes decode to control characters, to 0xA0 and up, and to nothing at all.
+// Names whose bytes decode to control characters, to 0xA0 and up, to nothing at all, and to the
+// characters a JSON string escapes.
 grimspire::fixture::SaveFixture odd_names_save() {
     grimspire::fixture::SaveFixture save;
     grimspire::fixture::SlotFields controls;
@@ -74,6 +75,9 @@ grimspire::fixture::SaveFixture odd_names_save() {
     high.name = {0x60, 0xBF, 0x9F, 0xE0, 0x00, 0x01, 0x02, 0x03};
     save.slots[1] = high;
     save.slots[2] = grimspire::fixture::SlotFields{};  // in use, empty name
+    grimspire::fixture::SlotFields quotes;             // what JSON must escape
+    quotes.name = grimspire::fixture::encode_name("\"Q\\/\"");
+    save.slots[3] = quotes;
     return save;
 }
 
