@@ -1,7 +1,5 @@
 #include "console/console_io.hpp"
 
-#include <algorithm>
-
 namespace grimspire {
 
 Console::Console(InputSource& input, OutputSink& output)
@@ -9,18 +7,6 @@ Console::Console(InputSource& input, OutputSink& output)
       output_(output),
       input_buffer_(std::make_unique_for_overwrite<char[]>(INPUT_BUFFER_SIZE)),
       output_buffer_(std::make_unique_for_overwrite<char[]>(OUTPUT_BUFFER_SIZE)) {}
-
-void Console::append(std::size_t count, char c) {
-    while (count > 0) {
-        if (output_used_ == OUTPUT_BUFFER_SIZE) {
-            flush();
-        }
-        const std::size_t part = std::min(count, OUTPUT_BUFFER_SIZE - output_used_);
-        std::memset(output_buffer_.get() + output_used_, c, part);
-        output_used_ += part;
-        count -= part;
-    }
-}
 
 // Everything written so far goes out with the text, so nothing waits behind a full buffer.
 void Console::write_through(const char* text, std::size_t length) {

@@ -119,7 +119,6 @@ class Console {
             write_through(text, length);
         }
     }
-    void append(std::size_t count, char c);
     void push_back(char c) {
         if (output_used_ == OUTPUT_BUFFER_SIZE) {
             flush();
