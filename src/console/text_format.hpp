@@ -104,27 +104,27 @@ class Template {
             }
             text_format::Piece& p = pieces_[piece];
             p.literal_length = literal_length(at - literal_start);
-            std::size_t spec = at + 1;
-            for (;; ++spec) {
-                if (text[spec] == '-') {
+            std::size_t cursor = at + 1;
+            for (;; ++cursor) {
+                if (text[cursor] == '-') {
                     p.left_aligned = true;
-                } else if (text[spec] == '+') {
+                } else if (text[cursor] == '+') {
                     p.always_signed = true;
-                } else if (text[spec] == '0') {
+                } else if (text[cursor] == '0') {
                     p.zero_padded = true;
                 } else {
                     break;
                 }
             }
             unsigned width = 0;
-            for (; text[spec] >= '0' && text[spec] <= '9'; ++spec) {
-                width = width * 10 + static_cast<unsigned>(text[spec] - '0');
+            for (; text[cursor] >= '0' && text[cursor] <= '9'; ++cursor) {
+                width = width * 10 + static_cast<unsigned>(text[cursor] - '0');
                 if (width > 255) {
                     throw "a field width is at most 255";
                 }
             }
             p.width = static_cast<std::uint8_t>(width);
-            p.conversion = text[spec];
+            p.conversion = text[cursor];
             const char kind = kinds[piece];
             const bool known = p.conversion == 'd' || p.conversion == 'c' || p.conversion == 's';
             if (!known) {
@@ -137,8 +137,8 @@ class Template {
                 throw "an argument does not fit its placeholder: %d takes an integer other than a "
                       "char, %c an integer or a char, %s a C string";
             }
-            p.placeholder_length = static_cast<std::uint8_t>(spec + 1 - at);
-            at = literal_start = spec + 1;
+            p.placeholder_length = static_cast<std::uint8_t>(cursor + 1 - at);
+            at = literal_start = cursor + 1;
             ++piece;
         }
         if (piece != sizeof...(Args)) {
