@@ -143,6 +143,18 @@ TEST(ConsoleOutputTest, AFullBufferGoesOutWithoutWaitingForARead) {
     EXPECT_EQ(screen.text(), std::string(written, 'x'));
 }
 
+TEST(ConsoleOutputTest, ALineEndThatMeetsAFullBufferComesOutAfterIt) {
+    StringOutput screen;
+    StringInput no_input("");
+    Console console(no_input, screen);
+    const std::string filling(Console::OUTPUT_BUFFER_SIZE, 'y');
+    write_text(console, filling);
+    write_line(console, "");
+    EXPECT_EQ(screen.text(), filling);
+    console.flush();
+    EXPECT_EQ(screen.text(), filling + "\n");
+}
+
 // A sink that fails as a full disk does, after taking `capacity` bytes.
 class FullDisk final : public OutputSink {
   public:
