@@ -14,15 +14,6 @@
 #include "console/text_format.hpp"
 #include "save/save_image.hpp"
 
-// For functions that take a printf format, so that the compiler checks their calls as it checks
-// printf's (the tests' printf reference is one).
-#if defined(__GNUC__) || defined(__clang__)
-#define GRIMSPIRE_PRINTF_FORMAT(format_index, first_argument) \
-    __attribute__((format(printf, format_index, first_argument)))
-#else
-#define GRIMSPIRE_PRINTF_FORMAT(format_index, first_argument)
-#endif
-
 namespace grimspire {
 
 // Where the user's answers come from: standard input, or a script held in memory.

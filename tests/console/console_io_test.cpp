@@ -211,7 +211,7 @@ TEST(ShownNameTest, ControlCharactersBecomeQuestionMarks) {
 }
 
 // printf itself is the reference for the placeholders the templates use.
-std::string printf_text(const char* format, ...) GRIMSPIRE_PRINTF_FORMAT(1, 2);
+std::string printf_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string printf_text(const char* format, ...) {
     char text[256];
     std::va_list arguments;
