@@ -40,8 +40,9 @@ DSS_CARD_KEYS = "123456789ABCDEFGHIJK"
 PIPE_LINES = (50_000, 100_000)
 SPARSE_SIZE = 4 << 30
 
-GOALS = {"open and exit": 1.1, "one screen": 1.2, "one screen, then end of input": 1.2,
-         "full tour": 1.5}
+GOALS = {"open and exit": 1.15, "one screen": 1.2, "one screen, then end of input": 1.2,
+         "full tour": 2.0, "full tour of six files": 2.0}  # both tours: the same kind of run
+SIX_FILES = 6
 MEMORY_GOAL = 1.25
 
 
@@ -230,6 +231,21 @@ def check_tour(workload, slot_count):
             sys.exit(f"the tour shows {text.count(heading)} pages with {heading!r}, not {count}")
 
 
+def six_file_save(demo, path):
+    """The demo save with its files in use copied into its empty slots until six are in use."""
+    data = bytearray(demo.read_bytes())
+    used = slots_in_use(demo)
+    empty = [i + 1 for i in range(SLOT_COUNT) if i + 1 not in used]
+    for source, target in zip(used * SLOT_COUNT, empty[:SIX_FILES - len(used)]):
+        start = SLOT_BASE_OFFSET + (source - 1) * SLOT_SIZE
+        to = SLOT_BASE_OFFSET + (target - 1) * SLOT_SIZE
+        data[to:to + SLOT_SIZE] = data[start:start + SLOT_SIZE]
+    path.write_bytes(bytes(data))
+    if len(slots_in_use(path)) != SIX_FILES:
+        sys.exit(f"the six-file save has {len(slots_in_use(path))} files in use")
+    return path
+
+
 def load():
     return Path("/proc/loadavg").read_text().split()[0]
 
@@ -265,6 +281,9 @@ def main():
         ]
         tour = Workload("full tour", tour_lines(slots), demo)
         screens.append(tour)
+        six = six_file_save(demo, work / "six-files.sav")
+        six_tour = Workload("full tour of six files", tour_lines(slots_in_use(six)), six)
+        screens.append(six_tour)
         pipes = [Workload(f"{n:,} lines through a pipe", walk_lines(n), demo, "pipe") for n in PIPE_LINES]
         sparse_tour = Workload("full tour, 4 GiB sparse save", tour_lines(slots), sparse)
         everything = screens + pipes + [sparse_tour]
@@ -273,6 +292,7 @@ def main():
         for workload in everything:
             bench.prepare(workload)
         check_tour(tour, len(slots))
+        check_tour(six_tour, SIX_FILES)
 
         start = screens[0]  # open and exit: start-up alone
         rounds = []

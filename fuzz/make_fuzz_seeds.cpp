@@ -1,27 +1,68 @@
 // make-fuzz-seeds DIR: writes the session fuzzer's starting inputs, kept in fuzz/regressions/:
-// save files made by the fixture builder, each with typed input that walks some of the screens,
-// so that together they reach every screen, every key and every way of starting the program.
+// save files made by the save folder's encoder, each with typed input that walks some of the
+// screens, so that together they reach every screen, every key and every way of starting the
+// program.
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue.hpp"
-#include "fixture/save_fixture.hpp"
+#include "demo_save.hpp"
 #include "fuzz_input.hpp"
+#include "save/save_image.hpp"
 
 namespace {
 
-using grimspire::fixture::Bytes;
+using grimspire::SlotRecord;
 using grimspire::fuzz::StartMode;
+using Bytes = std::vector<std::uint8_t>;
+using Slots = std::array<std::optional<SlotRecord>, grimspire::SLOT_COUNT>;
+
+Bytes resized(Bytes bytes, std::size_t length, std::uint8_t fill = 0) {
+    bytes.resize(length, fill);
+    return bytes;
+}
+
+Bytes save_bytes(const Slots& slots) {
+    Slots checked;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i]) {
+            checked[i] = grimspire::demo::with_correct_checksum(*slots[i]);
+        }
+    }
+    return grimspire::demo::save_file_bytes(checked);
+}
+
+SlotRecord slot_in_use() {
+    SlotRecord slot;
+    slot.in_use = true;
+    return slot;
+}
+
+// A slot in use whose name bytes are `stored`, exactly as given.
+SlotRecord slot_named(const std::array<std::uint8_t, grimspire::NAME_LENGTH>& stored) {
+    SlotRecord slot = slot_in_use();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        slot.raw[grimspire::slot_offset::NAME + i] = stored[i];
+        slot.name[i] = stored[i] == 0 ? '\0' : static_cast<char>(stored[i] + grimspire::NAME_BIAS);
+    }
+    return slot;
+}
 
 struct SeedWriter {
     std::filesystem::path dir;
 
     void write(std::string_view name, const Bytes& save, std::string_view typed,
                StartMode mode = StartMode::MemorySave, std::size_t input_piece = 0) const {
-        grimspire::fixture::write_file(
-            dir / ("seed-" + std::string(name)),
-            grimspire::fuzz::encode_input(mode, input_piece, save, typed));
+        const Bytes input = grimspire::fuzz::encode_input(mode, input_piece, save, typed);
+        std::ofstream(dir / ("seed-" + std::string(name)), std::ios::binary)
+            .write(reinterpret_cast<const char*>(input.data()),
+                   static_cast<std::streamsize>(input.size()));
     }
 };
 
@@ -66,35 +107,31 @@ std::string inventory_walk() {
 
 // Names whose bytes decode to control characters, to 0xA0 and up, to nothing at all, and to the
 // characters a JSON string escapes.
-grimspire::fixture::SaveFixture odd_names_save() {
-    grimspire::fixture::SaveFixture save;
-    grimspire::fixture::SlotFields controls;
-    controls.name = {0xC1, 0xCA, 0xDF, 0x3F, 0x40, 0x5F, 0x01, 0xC0};
-    save.slots[0] = controls;
-    grimspire::fixture::SlotFields high;
-    high.name = {0x60, 0xBF, 0x9F, 0xE0, 0x00, 0x01, 0x02, 0x03};
-    save.slots[1] = high;
-    save.slots[2] = grimspire::fixture::SlotFields{};  // in use, empty name
-    grimspire::fixture::SlotFields quotes;             // what JSON must escape
-    quotes.name = grimspire::fixture::encode_name("\"Q\\/\"");
-    save.slots[3] = quotes;
-    return save;
+Bytes odd_names_save() {
+    Slots slots;
+    slots[0] = slot_named({0xC1, 0xCA, 0xDF, 0x3F, 0x40, 0x5F, 0x01, 0xC0});
+    slots[1] = slot_named({0x60, 0xBF, 0x9F, 0xE0, 0x00, 0x01, 0x02, 0x03});
+    slots[2] = slot_in_use();           // in use, empty name
+    SlotRecord quotes = slot_in_use();  // what JSON must escape
+    std::string_view("\"Q\\/\"").copy(quotes.name.data(), grimspire::NAME_LENGTH);
+    slots[3] = quotes;
+    return save_bytes(slots);
 }
 
 // Numbers that name no card or item, and extreme values in every number shown.
-grimspire::fixture::SaveFixture unknown_entries_save() {
-    grimspire::fixture::SaveFixture save;
-    grimspire::fixture::SlotFields slot;
-    slot.name = grimspire::fixture::encode_name("ODDMENTS");
-    slot.play_time = 0xFFFFFFFF;
-    slot.hp = 0x80000000;
-    slot.mp = 0x7FFFFFFF;
-    slot.hearts = 0x8000;
-    slot.max_hearts = 0x7FFF;
-    slot.subweapon = 0xFFFFFFFF;
-    slot.stat_block.fill(0x8000);
-    slot.level = 0x80000000;
-    slot.experience = 0xFFFFFFFF;
+Bytes unknown_entries_save() {
+    Slots slots;
+    SlotRecord slot = slot_in_use();
+    std::string_view("ODDMENTS").copy(slot.name.data(), grimspire::NAME_LENGTH);
+    slot.play_time = -1;
+    slot.hp = INT32_MIN;
+    slot.mp = INT32_MAX;
+    slot.hearts = INT16_MIN;
+    slot.max_hearts = INT16_MAX;
+    slot.subweapon = -1;
+    slot.stat_block.fill(INT16_MIN);
+    slot.level = INT32_MIN;
+    slot.experience = -1;
     slot.attribute_card = 200;
     slot.action_card = 250;
     slot.armor = 55;
@@ -103,8 +140,8 @@ grimspire::fixture::SaveFixture unknown_entries_save() {
     slot.cards_owned.fill(0xFF);
     slot.item_counts.fill(0xFF);
     slot.relics_owned.fill(0x80);
-    save.slots[7] = slot;
-    return save;
+    slots[7] = slot;
+    return save_bytes(slots);
 }
 
 }  // namespace
@@ -115,8 +152,7 @@ int main(int argc, char** argv) {
     }
     const SeedWriter seeds{argv[1]};
     std::filesystem::create_directories(seeds.dir);
-    using grimspire::fixture::resized;
-    const Bytes demo = grimspire::fixture::demo_save().bytes();
+    const Bytes demo = grimspire::demo::demo_save_bytes();
 
     // Every main menu choice and bad keys; file 5's checksum does not match.
     const std::string menu_walk = "\na\n0\n8\nx2\n\n3\n\n6\n\n1\n5\n6\n\n2\nany text\n3\n\n7\n";
@@ -128,12 +164,11 @@ int main(int argc, char** argv) {
     seeds.write("inventory", demo, inventory_walk());
     seeds.write("inventory-all-held", demo, "1\n5\n" + inventory_walk());
     seeds.write("crlf", demo, with_crlf(menu_walk) + "\r\r\n");
-    seeds.write("odd-names", odd_names_save().bytes(),
+    seeds.write("odd-names", odd_names_save(),
                 "1\n1\n2\n\n3\n\n4\n\n5\n1\n\n9\n\n\n1\n2\n2\n\n5\n9\n\n\n1\n3\n2\n\n7\n");
-    seeds.write("unknown-entries", unknown_entries_save().bytes(),
+    seeds.write("unknown-entries", unknown_entries_save(),
                 "1\n8\n2\n\n3\n\n4\n1\n\n\n5\n8\n\n9\n\n\n6\n\n7\n");
-    seeds.write("all-slots-empty", grimspire::fixture::SaveFixture{}.bytes(),
-                "2\n\n3\n\n4\n\n5\n\n6\n\n1\n1\n\n");
+    seeds.write("all-slots-empty", save_bytes({}), "2\n\n3\n\n4\n\n5\n\n6\n\n1\n1\n\n");
     // The input ends inside a line, and then at an item page.
     seeds.write("input-ends-mid-line", demo, "5\n1\n3");
     seeds.write("input-ends-in-item-list", demo, "5\n2\n");
@@ -148,8 +183,8 @@ int main(int argc, char** argv) {
     seeds.write("missing-file", resized(demo, 16), "7\n", StartMode::MissingFile);
     seeds.write("pipe", resized(demo, 100), "7\n", StartMode::PipeAsSave);
     seeds.write("json", demo, "", StartMode::JsonDump);
-    seeds.write("json-odd-names", odd_names_save().bytes(), "", StartMode::JsonDump);
-    seeds.write("json-unknown-entries", unknown_entries_save().bytes(), "", StartMode::JsonDump);
+    seeds.write("json-odd-names", odd_names_save(), "", StartMode::JsonDump);
+    seeds.write("json-unknown-entries", unknown_entries_save(), "", StartMode::JsonDump);
     seeds.write("json-short", resized(demo, 3000), "", StartMode::JsonDump);
     seeds.write("json-file", demo, "", StartMode::JsonDumpOfFile);
     seeds.write("json-file-short", resized(demo, 7823), "", StartMode::JsonDumpOfFile);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_io.hpp"
 #include "fuzz_input.hpp"
+#include "program/program.hpp"
 
 namespace {
 

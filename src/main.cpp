@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_io.hpp"
+#include "program/program.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,18 +1,21 @@
 // make-demo-save PATH: writes the demo save file that the README starts the inspector on.
-#include <exception>
-#include <iostream>
+#include <cstdio>
+#include <vector>
 
-#include "fixture/save_fixture.hpp"
+#include "demo_save.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::cerr << "usage: make-demo-save PATH\n";
+        std::fputs("usage: make-demo-save PATH\n", stderr);
         return 2;
     }
-    try {
-        grimspire::fixture::write_file(argv[1], grimspire::fixture::demo_save().bytes());
-    } catch (const std::exception& error) {
-        std::cerr << "make-demo-save: " << error.what() << '\n';
+    const std::vector<std::uint8_t> bytes = grimspire::demo::demo_save_bytes();
+    std::FILE* file = std::fopen(argv[1], "wb");
+    const bool written = file != nullptr &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                         std::fclose(file) == 0;
+    if (!written) {
+        std::perror(argv[1]);
         return 1;
     }
     return 0;

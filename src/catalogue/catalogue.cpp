@@ -118,18 +118,36 @@ std::string unknown_name(std::uint8_t stored_byte) {
 
 }  // namespace
 
-ShownCard card_for_row(std::size_t row, std::uint8_t stored_byte) {
+ShownCard shown_attribute_card(std::uint8_t stored) {
+    if (stored < CARD_TABLE.size()) {
+        return {std::string(CARD_TABLE[stored].name), CARD_TABLE[stored].description};
+    }
+    return {unknown_name(stored), UNKNOWN_DESCRIPTION};
+}
+
+ShownCard shown_action_card(std::uint8_t stored) {
+    // Shifted in full width: a stored 246 must not wrap round to row 0.
+    const std::size_t row = stored == 0 ? 0 : std::size_t{stored} + ACTION_CARD_BASE;
     if (row < CARD_TABLE.size()) {
         return {std::string(CARD_TABLE[row].name), CARD_TABLE[row].description};
     }
-    return {unknown_name(stored_byte), UNKNOWN_DESCRIPTION};
+    return {unknown_name(stored), UNKNOWN_DESCRIPTION};
 }
 
-ShownItem item_for_id(std::size_t id, std::uint8_t stored_byte) {
-    if (id < ITEM_TABLE.size()) {
-        return {std::string(ITEM_TABLE[id].name), ITEM_TABLE[id]};
+ShownItem shown_item(std::uint8_t stored) {
+    if (stored < ITEM_TABLE.size()) {
+        return {std::string(ITEM_TABLE[stored].name), ITEM_TABLE[stored]};
     }
-    return {unknown_name(stored_byte), ItemEntry{"", UNKNOWN_DESCRIPTION, 0, 0, 0, 0, 0}};
+    return {unknown_name(stored), ItemEntry{"", UNKNOWN_DESCRIPTION, 0, 0, 0, 0, 0}};
+}
+
+const InventoryClass* inventory_class_of(std::size_t id) {
+    for (const InventoryClass& item_class : INVENTORY_CLASSES) {
+        if (id >= item_class.first_id && id <= item_class.last_id) {
+            return &item_class;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace grimspire

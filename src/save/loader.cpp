@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "save/byte_reader.hpp"
+#include "little_endian.hpp"
 #include "save/save_image.hpp"
 
 namespace grimspire {
@@ -55,8 +55,7 @@ void decode_slot(SlotRecord& record) {
     record.experience = signed_32(read_u32(raw, slot_offset::EXPERIENCE));
 
     record.attribute_card = raw[slot_offset::ATTRIBUTE_CARD];
-    const std::uint8_t action = raw[slot_offset::ACTION_CARD];
-    record.action_card = action == 0 ? 0 : static_cast<std::uint8_t>(action + ACTION_CARD_BASE);
+    record.action_card = raw[slot_offset::ACTION_CARD];
     record.armor = raw[slot_offset::ARMOR];
     record.arm_1 = raw[slot_offset::ARM_1];
     record.arm_2 = raw[slot_offset::ARM_2];
@@ -88,7 +87,7 @@ void load_save_image(SaveFile& file, SaveImage& image) {
         }
 
         if (record.raw[slot_offset::IN_USE] == SLOT_IN_USE_MARK) {
-            record.in_use = 1;
+            record.in_use = true;
             decode_slot(record);
         }
     }

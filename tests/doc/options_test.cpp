@@ -80,5 +80,23 @@ TEST(OptionsDocumentedTest, EveryOptionAndExitStatusIsNamed) {
     }
 }
 
+// The keys --help names for each menu are the keys the menus take (the screens' tests show them);
+// this block is compared whole, so a key changed in one place shows here.
+TEST(OptionsDocumentedTest, HelpNamesEachMenusKeys) {
+    const std::string help = run_with_arguments({"--help"}, "").output;
+    const auto begin = help.find("\nMenus:\n");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = help.find("\n\n", begin + 1);
+    EXPECT_EQ(help.substr(begin, end - begin),
+              "\nMenus:\n"
+              "  main menu    1 select file, 2 stats, 3 equipment, 4 DSS cards, 5 inventory,\n"
+              "               6 recalculate checksum, 7 exit\n"
+              "  select file  1 to 8: a file in use\n"
+              "  DSS cards    1 to 9 and A: the action cards, B to K: the attribute cards\n"
+              "  inventory    1 to 8: an item class, 9: relics; in a class, 1 to 9, A, B, ...: an "
+              "item\n"
+              "  other pages  an empty line, or a key that names nothing there, goes back");
+}
+
 }  // namespace
 }  // namespace grimspire::testing

@@ -71,21 +71,18 @@ std::string equipment_lines(const std::string& action, const std::string& attrib
 
 std::vector<UniformSave> uniform_saves() {
     fixture::SaveFixture zeros;
-    for (auto& slot : zeros.slots) {
-        slot = fixture::SlotFields{};
-        slot->checksum = 0;
-    }
+    zeros.slots.fill(fixture::slot_in_use());
+    zeros.stored_checksums.fill(std::uint8_t{0});
     // 976 bytes of 0xFF, the checksum byte counted as 0: 975 * 255 modulo 256.
     const int all_ff_sum = 49;
     return {
         {"every byte 0x00 but the in-use marks", zeros.bytes(), "", "0", " 0", ' ',
          equipment_lines("None\n\"Nothing.\"\n", "None\n\"Nothing.\"\n", "None\n* Nothing.\n"),
          checksum_warning(255, 0)},
-        // Stored action card 255 wraps round to card row 9; the other numbers lie past the tables.
+        // Every card and item number lies past its table, the action card 255 too.
         {"every byte 0xFF, the header too", fixture::Bytes(SAVE_FILE_SIZE, 0xFF), "????????", "-1",
          "255", 'X',
-         equipment_lines("Unicorn\n\"The Unicorn is said to have been white with a single holy "
-                         "horn on its\n head. Has the power of Light.\"\n",
+         equipment_lines("Unknown (255)\n\"Not in the catalogue.\"\n",
                          "Unknown (255)\n\"Not in the catalogue.\"\n",
                          "Unknown (255)\n* Not in the catalogue.\n"),
          checksum_warning(all_ff_sum, 255)},

@@ -16,10 +16,10 @@ namespace {
 
 fixture::SaveFixture two_slot_save() {
     fixture::SaveFixture save;
-    fixture::SlotFields slot;
-    slot.name = fixture::encode_name("MIRA");
+    SlotRecord slot = fixture::slot_in_use();
+    slot.name = fixture::name_of("MIRA");
     save.slots[0] = slot;
-    slot.name = fixture::encode_name("TOBIAS");
+    slot.name = fixture::name_of("TOBIAS");
     save.slots[1] = slot;
     return save;
 }
@@ -97,7 +97,8 @@ TEST(BinaryTest, FailuresPrintTheirMessagesOnStandardOutputWithStatusOne) {
 }
 
 TEST(BinaryTest, ANamedPipeNobodyWritesToFailsInsteadOfWaiting) {
-    const std::string fifo = ::testing::TempDir() + "/grimspire-unwritten.fifo";
+    const std::string fifo =
+        ::testing::TempDir() + "/grimspire-unwritten-" + std::to_string(getpid()) + ".fifo";
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     InspectorProcess inspector({fifo});

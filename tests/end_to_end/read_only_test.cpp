@@ -111,6 +111,9 @@ std::size_t opens_of(const std::string& trace, const std::string& path) {
 // every call that names a file shows what the program asked for, for any user.
 TEST(ReadOnlyTest, ASaveFileWithoutWritePermissionLoadsAndIsOnlyEverOpenedForReading) {
     const std::string strace = GRIMSPIRE_STRACE;
+    if (strace.empty()) {
+        GTEST_SKIP() << "strace is not installed (Debian package strace); this test needs it";
+    }
     const TempSaveFile writable(fixture::demo_save().bytes());
     const TempSaveFile read_only(fixture::demo_save().bytes());
     ASSERT_EQ(chmod(read_only.path().c_str(), 0444), 0);

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fixture/save_fixture.hpp"
 #include "save/save_image.hpp"
@@ -13,7 +18,6 @@ namespace {
 
 using fixture::Bytes;
 using fixture::SaveFixture;
-using fixture::SlotFields;
 
 struct LoadOutcome {
     SaveImage image;
@@ -48,9 +52,9 @@ LoadOutcome load(const Bytes& bytes) {
 SaveFixture all_slots_in_use() {
     SaveFixture save;
     for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
-        SlotFields slot;
-        slot.name = fixture::encode_name(std::string(1, static_cast<char>('A' + k)));
-        slot.level = static_cast<std::uint32_t>(k + 1);
+        SlotRecord slot = fixture::slot_in_use();
+        slot.name = fixture::name_of(std::string(1, static_cast<char>('A' + k)));
+        slot.level = static_cast<std::int32_t>(k + 1);
         save.slots[k] = slot;
     }
     return save;
@@ -108,76 +112,141 @@ TEST(LoaderTest, EverySlotIsReadFromItsOwnOffsetAfterTheHeader) {
     }
 }
 
-TEST(LoaderTest, DecodesEveryFieldOfASlotInUse) {
-    SlotFields slot;
-    slot.name = fixture::encode_name("ORSOLT");
-    slot.checksum = 0x5A;
-    slot.play_time = 123456;
-    slot.hp = 0xFFFFFFFF;
-    slot.mp = 0x7FFFFFFF;
-    slot.hearts = 0xFFF6;
-    slot.max_hearts = 300;
-    slot.subweapon = 4;
-    for (std::size_t i = 0; i < STAT_BLOCK_SIZE; ++i) {
-        slot.stat_block[i] = static_cast<std::uint16_t>(100 + i);
-    }
-    fixture::set_stat(slot, Stat::DEF, StatSource::Equip, -10);
-    slot.level = 50;
-    slot.experience = 0x80000000;
-    slot.attribute_card = 1;
-    slot.action_card = 1;
-    slot.armor = 10;
-    slot.arm_1 = 54;
-    slot.arm_2 = 200;
-    slot.cards_owned[0] = 1;
-    slot.cards_owned[19] = 0x80;
-    slot.item_counts[0] = 7;
-    slot.item_counts[54] = 255;
-    slot.relics_owned[7] = 2;
-    SaveFixture save;
-    save.slots[2] = slot;
+// The layout pinned from outside the code: literal byte offsets, the bytes put there, and the
+// value each field must decode to. Every multi-byte field is little-endian; the ends of each run
+// are checked, so a field moved by one byte or a run one short shows.
+TEST(SlotLayout, EveryFieldDecodesFromItsLiteralOffset) {
+    struct Row {
+        const char* field;
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+        std::function<std::int64_t(const SlotRecord&)> value;
+        std::int64_t expected;
+    };
+    const Row rows[] = {
+        {"checksum", 9, {0x5A}, [](const SlotRecord& r) { return r.stored_checksum; }, 0x5A},
+        {"play time",
+         144,
+         {0x40, 0xE2, 0x01, 0x00},
+         [](const SlotRecord& r) { return r.play_time; },
+         123456},
+        {"hp", 710, {0xFF, 0xFF, 0xFF, 0xFF}, [](const SlotRecord& r) { return r.hp; }, -1},
+        {"mp", 718, {0xFF, 0xFF, 0xFF, 0x7F}, [](const SlotRecord& r) { return r.mp; }, INT32_MAX},
+        {"hearts", 724, {0xF6, 0xFF}, [](const SlotRecord& r) { return r.hearts; }, -10},
+        {"max hearts", 726, {0x2C, 0x01}, [](const SlotRecord& r) { return r.max_hearts; }, 300},
+        {"subweapon",
+         728,
+         {0x04, 0, 0, 0x01},
+         [](const SlotRecord& r) { return r.subweapon; },
+         0x01000004},
+        {"STR Base",
+         732,
+         {0x64, 0x00},
+         [](const SlotRecord& r) { return stat_value(r, Stat::STR, StatSource::Base); },
+         100},
+        {"STR ????",
+         738,
+         {0x67, 0x00},
+         [](const SlotRecord& r) { return stat_value(r, Stat::STR, StatSource::Unnamed); },
+         103},
+        {"DEF Equip",
+         742,
+         {0xF6, 0xFF},
+         [](const SlotRecord& r) { return stat_value(r, Stat::DEF, StatSource::Equip); },
+         -10},
+        {"INT DSS",
+         752,
+         {0x00, 0x80},
+         [](const SlotRecord& r) { return stat_value(r, Stat::INT, StatSource::DSS); },
+         INT16_MIN},
+        {"LCK ????",
+         762,
+         {0xFF, 0x7F},
+         [](const SlotRecord& r) { return stat_value(r, Stat::LCK, StatSource::Unnamed); },
+         INT16_MAX},
+        {"level", 764, {0x32, 0, 0, 0}, [](const SlotRecord& r) { return r.level; }, 50},
+        {"experience",
+         768,
+         {0, 0, 0, 0x80},
+         [](const SlotRecord& r) { return r.experience; },
+         INT32_MIN},
+        {"attribute card", 772, {7}, [](const SlotRecord& r) { return r.attribute_card; }, 7},
+        {"action card", 773, {250}, [](const SlotRecord& r) { return r.action_card; }, 250},
+        {"armor", 774, {10}, [](const SlotRecord& r) { return r.armor; }, 10},
+        {"arm 1", 775, {54}, [](const SlotRecord& r) { return r.arm_1; }, 54},
+        {"arm 2", 776, {200}, [](const SlotRecord& r) { return r.arm_2; }, 200},
+        {"first card owned", 780, {1}, [](const SlotRecord& r) { return r.cards_owned[0]; }, 1},
+        {"last card owned",
+         799,
+         {0x80},
+         [](const SlotRecord& r) { return r.cards_owned[19]; },
+         0x80},
+        {"count of id 0", 900, {7}, [](const SlotRecord& r) { return r.item_counts[0]; }, 7},
+        {"count of id 54", 954, {255}, [](const SlotRecord& r) { return r.item_counts[54]; }, 255},
+        {"first relic owned", 967, {3}, [](const SlotRecord& r) { return r.relics_owned[0]; }, 3},
+        {"last relic owned", 974, {2}, [](const SlotRecord& r) { return r.relics_owned[7]; }, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        Bytes file(SAVE_FILE_SIZE, 0);
+        const std::size_t slot_start = 16 + 976 * 2;  // file 3
+        file[slot_start] = 0xFF;
+        std::copy(row.bytes.begin(), row.bytes.end(),
+                  file.begin() + static_cast<std::ptrdiff_t>(slot_start + row.offset));
+        const LoadOutcome outcome = load(file);
+        ASSERT_EQ(outcome.failure, "");
+        const SlotRecord& record = outcome.image.slots[2];
+        EXPECT_TRUE(record.in_use);
+        EXPECT_EQ(row.value(record), row.expected);
 
-    const LoadOutcome outcome = load(save.bytes());
-    ASSERT_EQ(outcome.failure, "");
-    const SlotRecord& r = outcome.image.slots[2];
-    EXPECT_EQ(r.in_use, 1);
-    EXPECT_EQ(slot_name(r), "ORSOLT");
-    EXPECT_EQ(r.stored_checksum, 0x5A);
-    EXPECT_EQ(r.play_time, 123456);
-    EXPECT_EQ(r.hp, -1);
-    EXPECT_EQ(r.mp, 2147483647);
-    EXPECT_EQ(r.hearts, -10);
-    EXPECT_EQ(r.max_hearts, 300);
-    EXPECT_EQ(r.subweapon, 4);
-    EXPECT_EQ(stat_value(r, Stat::STR, StatSource::Base), 100);
-    EXPECT_EQ(stat_value(r, Stat::STR, StatSource::Unnamed), 103);
-    EXPECT_EQ(stat_value(r, Stat::DEF, StatSource::Equip), -10);
-    EXPECT_EQ(stat_value(r, Stat::LCK, StatSource::Unnamed), 115);
-    EXPECT_EQ(r.level, 50);
-    EXPECT_EQ(r.experience, -2147483647 - 1);
-    EXPECT_EQ(r.attribute_card, 1);  // Salamander, row 1
-    EXPECT_EQ(r.action_card, 11);    // Mercury, row 11
-    EXPECT_EQ(r.armor, 10);
-    EXPECT_EQ(r.arm_1, 54);
-    EXPECT_EQ(r.arm_2, 200);
-    EXPECT_EQ(r.cards_owned[0], 1);
-    EXPECT_EQ(r.cards_owned[1], 0);
-    EXPECT_EQ(r.cards_owned[19], 0x80);
-    EXPECT_EQ(r.item_counts[0], 7);
-    EXPECT_EQ(r.item_counts[54], 255);
-    EXPECT_EQ(r.relics_owned[7], 2);
-    EXPECT_EQ(r.relics_owned[0], 0);
+        // The encoder writes the field back where it was, and nothing else.
+        const SlotImage image = encode_slot(record);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(),
+                               file.begin() + static_cast<std::ptrdiff_t>(slot_start)));
+        SlotRecord rebuilt = fixture::slot_in_use();
+        rebuilt.stored_checksum = record.stored_checksum;
+        rebuilt.play_time = record.play_time;
+        rebuilt.hp = record.hp;
+        rebuilt.mp = record.mp;
+        rebuilt.hearts = record.hearts;
+        rebuilt.max_hearts = record.max_hearts;
+        rebuilt.subweapon = record.subweapon;
+        rebuilt.stat_block = record.stat_block;
+        rebuilt.level = record.level;
+        rebuilt.experience = record.experience;
+        rebuilt.attribute_card = record.attribute_card;
+        rebuilt.action_card = record.action_card;
+        rebuilt.armor = record.armor;
+        rebuilt.arm_1 = record.arm_1;
+        rebuilt.arm_2 = record.arm_2;
+        rebuilt.cards_owned = record.cards_owned;
+        rebuilt.item_counts = record.item_counts;
+        rebuilt.relics_owned = record.relics_owned;
+        const SlotImage from_fields = encode_slot(rebuilt);  // over a zero image
+        EXPECT_TRUE(std::equal(from_fields.begin(), from_fields.end(),
+                               file.begin() + static_cast<std::ptrdiff_t>(slot_start)));
+    }
 }
 
-TEST(LoaderTest, ActionCardShiftIsEightBitAndZeroStaysNone) {
-    const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 0},     {1, 11},  {10, 20}, {11, 21},
-                                                           {245, 255}, {246, 0}, {255, 9}};
-    for (auto [stored, row] : cases) {
-        SlotFields slot;
-        slot.action_card = stored;
-        SaveFixture save;
-        save.slots[0] = slot;
-        EXPECT_EQ(load(save.bytes()).image.slots[0].action_card, row) << int{stored};
+// Any image of a slot in use, decoded and encoded again, is the image it was, bytes no field
+// covers and names holding 0xC0 included.
+TEST(SlotEncoder, DecodeThenEncodeGivesTheSameImage) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 200; ++round) {
+        SlotRecord record;
+        for (auto& byte : record.raw) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        record.raw[0] = 0xFF;
+        if (round % 4 == 0) {
+            record.raw[3] = 0xC0;
+            record.raw[5] = 0x00;
+        }
+        record.in_use = true;
+        decode_slot(record);
+        const SlotImage image = encode_slot(record);
+        ASSERT_TRUE(std::equal(image.begin(), image.end(), record.raw.begin()))
+            << "round " << round;
     }
 }
 
@@ -194,8 +263,8 @@ TEST(LoaderTest, NameDecoding) {
         {{0x21, 0x2C, 0xE0, 0xBF, 0xC1, 0, 0, 0}, "al \xFF\x01"},
     };
     for (const Case& c : cases) {
-        SlotFields slot;
-        slot.name = c.bytes;
+        SlotRecord slot = fixture::slot_in_use();
+        fixture::set_stored_name(slot, c.bytes);
         SaveFixture save;
         save.slots[0] = slot;
         EXPECT_EQ(slot_name(load(save.bytes()).image.slots[0]), c.name);
@@ -204,24 +273,25 @@ TEST(LoaderTest, NameDecoding) {
 
 TEST(LoaderTest, ASlotNotMarkedInUseIsNotDecoded) {
     for (std::uint8_t mark : {std::uint8_t{0x00}, std::uint8_t{0xFE}, std::uint8_t{0x01}}) {
-        SlotFields slot;
-        slot.in_use_mark = mark;
-        slot.name = fixture::encode_name("GHOST");
+        SlotRecord slot;
+        slot.raw[0] = mark;
+        slot.name = fixture::name_of("GHOST");
         slot.hp = 500;
         slot.level = 9;
         slot.armor = 3;
         slot.cards_owned.fill(1);
         slot.item_counts.fill(4);
         slot.relics_owned.fill(1);
-        slot.checksum = 0x42;
+        slot.stored_checksum = 0x42;
         SaveFixture save;
         save.slots[3] = slot;
+        save.stored_checksums[3] = 0x42;
         const Bytes file = save.bytes();
 
         const LoadOutcome outcome = load(file);
         const SlotRecord& r = outcome.image.slots[3];
         SCOPED_TRACE(int{mark});
-        EXPECT_EQ(r.in_use, 0);
+        EXPECT_FALSE(r.in_use);
         EXPECT_EQ(slot_name(r), "");
         EXPECT_EQ(r.stored_checksum, 0);
         EXPECT_EQ(r.hp, 0);
@@ -239,7 +309,7 @@ TEST(LoaderTest, EightEmptySlotsLoad) {
     const LoadOutcome outcome = load(SaveFixture{}.bytes());
     EXPECT_EQ(outcome.failure, "");
     for (const SlotRecord& r : outcome.image.slots) {
-        EXPECT_EQ(r.in_use, 0);
+        EXPECT_FALSE(r.in_use);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/console_io.hpp"
 #include "fixture/save_fixture.hpp"
+#include "program/program.hpp"
 #include "support/temp_save_file.hpp"
 
 namespace grimspire::testing {

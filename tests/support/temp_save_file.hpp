@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -27,6 +28,7 @@ class TempSaveFile {
     std::string path() const { return path_.string(); }
 
   private:
+    // Named by test, process and count, so that two runs at once on one machine never share one.
     static std::filesystem::path unique_path() {
         static std::atomic<unsigned> counter{0};
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -35,7 +37,8 @@ class TempSaveFile {
             if (c == '/') c = '_';
         }
         return std::filesystem::path(::testing::TempDir()) /
-               ("grimspire-" + name + "-" + std::to_string(counter++) + ".sav");
+               ("grimspire-" + name + "-" + std::to_string(getpid()) + "-" +
+                std::to_string(counter++) + ".sav");
     }
 
     std::filesystem::path path_;

@@ -1,0 +1,118 @@
+#include "json_writer.hpp"
+
+#include <charconv>
+
+#include "terminal/terminal.hpp"
+
+namespace grimspire {
+namespace {
+
+constexpr std::size_t INDENT_WIDTH = 2;  // spaces per level of nesting
+
+// The escapes JSON has a short form for; every other control character goes out as \u00XX.
+const char* short_escape(unsigned char c) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\f':
+            return "\\f";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (const char* escape = short_escape(byte)) {
+            out.append(escape);
+        } else if (is_control_character(byte)) {
+            out.append("\\u00");
+            out.push_back(HEX_DIGITS[byte >> 4]);
+            out.push_back(HEX_DIGITS[byte & 0x0F]);
+        } else if (byte < 0x80) {
+            out.push_back(c);
+        } else {
+            // U+0080..U+00FF take two bytes in UTF-8: 110000xx 10xxxxxx.
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    out.push_back('"');
+}
+
+void JsonWriter::key(std::string_view name) {
+    start_value();
+    append_json_string(out_, name);
+    out_.append(": ");
+    after_key_ = true;
+}
+
+void JsonWriter::number(std::int64_t value) {
+    start_value();
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out_.append(digits, result.ptr);
+}
+
+void JsonWriter::boolean(bool value) {
+    start_value();
+    out_.append(value ? "true" : "false");
+}
+
+void JsonWriter::string(std::string_view text) {
+    start_value();
+    append_json_string(out_, text);
+}
+
+void JsonWriter::open(char bracket) {
+    start_value();
+    out_.push_back(bracket);
+    container_has_members_.push_back(false);
+}
+
+void JsonWriter::close(char bracket) {
+    const bool had_members = container_has_members_.back();
+    container_has_members_.pop_back();
+    // An empty container closes right after it opened: [].
+    if (had_members) {
+        new_line();
+    }
+    out_.push_back(bracket);
+}
+
+void JsonWriter::start_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (container_has_members_.empty()) {
+        return;  // the document's top level
+    }
+    if (container_has_members_.back()) {
+        out_.push_back(',');
+    }
+    container_has_members_.back() = true;
+    new_line();
+}
+
+void JsonWriter::new_line() {
+    out_.push_back('\n');
+    out_.append(INDENT_WIDTH * container_has_members_.size(), ' ');
+}
+
+}  // namespace grimspire

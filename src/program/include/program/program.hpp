@@ -1,0 +1,26 @@
+// The whole program behind one call, for main, the web page's entry, the tests and the fuzzer:
+// the arguments and the streams go in, the exit status comes out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "save/save_image.hpp"
+#include "terminal/terminal.hpp"
+
+namespace grimspire {
+
+// Runs the whole program: `arguments` are those after the program name, options first, then the
+// save file's path; what follows the path is ignored. Returns the exit status.
+int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
+                  OutputSink& error);
+
+// Loads the already opened save file and runs the menus until Exit or the end of input.
+int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
+                       OutputSink& error);
+
+// Loads the already opened save file and writes every slot to `output` as one JSON document. A
+// load failure writes its message to `error` and nothing to `output`, with status 1.
+int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error);
+
+}  // namespace grimspire

@@ -1,0 +1,44 @@
+#include "pages.hpp"
+
+namespace grimspire {
+namespace {
+
+std::string listed_name(const SlotRecord& record) {
+    return record.in_use ? shown_name(record) : std::string("no file");
+}
+
+}  // namespace
+
+void select_file_screen(Session& session) {
+    Console& console = session.console;
+    const auto& slots = session.image.slots;
+    // Unlike the other menus this one keeps its choice, so an empty line repeats the last one.
+    char choice = NO_CHOICE;
+    for (;;) {
+        write_formatted(console,
+                        "\nChoose a file\n"
+                        "--------------------------------------------------\n"
+                        "1. %s\n2. %s\n3. %s\n4. %s\n5. %s\n6. %s\n7. %s\n8. %s\n\n",
+                        listed_name(slots[0]), listed_name(slots[1]), listed_name(slots[2]),
+                        listed_name(slots[3]), listed_name(slots[4]), listed_name(slots[5]),
+                        listed_name(slots[6]), listed_name(slots[7]));
+        write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
+
+        choice = read_choice(console, choice);
+        if (console.out_of_lines()) {
+            return;
+        }
+        if (choice >= '1' && choice <= '8') {
+            const auto index = static_cast<std::size_t>(choice - '1');
+            if (slots[index].in_use) {
+                session.image.current_slot = index;
+                return;
+            }
+            write_line(console, "This file doesn't exist, pick a different one.\n\n");
+        } else {
+            write_line(console, "Bad choice, try again.\n\n");
+        }
+    }
+}
+
+}  // namespace grimspire
