@@ -1,5 +1,6 @@
 # What `cmake --install` puts where: the program, its manual page, the documents Debian expects
-# beside every package, and the demo save so that the installed program can be tried at once.
+# beside every package, the demo save so that the installed program can be tried at once, and
+# the bash completion.
 
 configure_file(doc/grimspire-inspect.1.in ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1 @ONLY)
 set(GRIMSPIRE_MAN_PAGE ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1)
@@ -34,6 +35,9 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz
 install(FILES README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${CMAKE_BINARY_DIR}/demo.sav DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+# Bash completion, where Debian's bash-completion looks for it.
+install(FILES completion/grimspire-inspect
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # The statically linked program carries the override that tells lintian why it is.
 if(GRIMSPIRE_STATIC)

@@ -106,8 +106,28 @@ class FilledPipe {
     int read_end_ = -1;
 };
 
-bool is_terminal_control(unsigned char c) {
-    return (c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+// Whether `text` is UTF-8 throughout: no stray byte a terminal would take as a control or that
+// could swallow the bytes after it.
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
 }
 
 // The same promise for UTF-8 text: the C1 controls are the pairs C2 80 to C2 9F there, while
@@ -140,17 +160,25 @@ std::string load_message(std::size_t length) {
     return {};
 }
 
-// Whatever the save and the input: nothing on screen a terminal would act on, nothing on
-// standard error (no write fails here), and either a session that opens with the main menu and
-// ends as Exit does, with status 0, or exactly `failure` with status 1.
-void check_session_run(const Run& run, std::string_view failure) {
+// What standard error says of a file of `length` bytes that is too short, named `name`.
+std::string short_file_line(std::string_view name, std::size_t length) {
+    return length >= grimspire::SAVE_FILE_SIZE
+               ? std::string()
+               : "grimspire-inspect: '" + std::string(name) + "': " + std::to_string(length) +
+                     " bytes, a save file holds at least 7824\n";
+}
+
+// Whatever the save and the input: the screens in UTF-8 with nothing a terminal would act on,
+// and either a session that opens with the main menu and ends as Exit does, with status 0 and
+// nothing on standard error (no write fails here), or exactly `failure` with status 1 and
+// exactly `reason` on standard error.
+void check_session_run(const Run& run, std::string_view failure, std::string_view reason) {
     const std::string& text = run.output.text();
-    if (std::any_of(text.begin(), text.end(),
-                    [](char c) { return is_terminal_control(static_cast<unsigned char>(c)); })) {
-        broken("the output holds a control character");
+    if (!is_valid_utf8(text) || holds_terminal_control_in_utf8(text)) {
+        broken("the output holds a control character or is not UTF-8");
     }
-    if (!run.error.text().empty()) {
-        broken("standard error was written to");
+    if (run.error.text() != reason) {
+        broken("standard error holds other than the reason the session could not start");
     }
     if (failure.empty()) {
         if (run.status != 0) {
@@ -173,8 +201,8 @@ void check_session_run(const Run& run, std::string_view failure) {
 }
 
 // The dump is one JSON document, valid UTF-8, that a terminal shows as text, with status 0; or,
-// when the save does not load, nothing on standard output and exactly `failure` on standard
-// error, with status 1.
+// when the save does not load, nothing on standard output and exactly `failure`, the program's
+// line that says why, on standard error, with status 1.
 void check_json_run(const Run& run, std::string_view failure) {
     const std::string& text = run.output.text();
     if (failure.empty()) {
@@ -239,7 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case StartMode::SaveFilePath: {
             const MemoryFile file(save);
             run_program(run, {file.path()}, typed, piece);
-            check_session_run(run, load_message(save.size()));
+            check_session_run(run, load_message(save.size()),
+                              short_file_line(file.path(), save.size()));
             // Read from a file or from memory, the same bytes make the same session.
             Run from_memory;
             run_memory_save(from_memory, save, typed, piece);
@@ -251,37 +280,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case StartMode::NoArguments:
             run_program(run, {}, typed, piece);
-            check_session_run(run, "I need a file name, doofus!\n\n");
+            check_session_run(
+                run, "I need a file name, doofus!\n\n",
+                "grimspire-inspect: no save file named (see 'grimspire-inspect --help')\n");
             break;
         case StartMode::MissingFile: {
             // Below a file that is not a directory: no such path can ever exist.
             const std::string missing = "/dev/null/save.sav";
             const std::string message = "Error: couldn't open the indicated input file.\n\n";
+            const std::string reason =
+                "grimspire-inspect: cannot open '" + missing + "': Not a directory\n";
             run_program(run, {missing}, typed, piece);
-            check_session_run(run, message);
+            check_session_run(run, message, reason);
             Run dump;
             run_program(dump, {"--json", missing}, typed, piece);
-            check_json_run(dump, message);
+            check_json_run(dump, reason);
             break;
         }
         case StartMode::PipeAsSave: {
             const FilledPipe pipe(save);
             const std::string message = "Error: couldn't seek to position for savefile 0\n";
+            const std::string reason = "grimspire-inspect: '" + pipe.path() + "' is a pipe\n";
             run_program(run, {pipe.path()}, typed, piece);
-            check_session_run(run, message);
+            check_session_run(run, message, reason);
             Run dump;
             run_program(dump, {"--json", pipe.path()}, typed, piece);
-            check_json_run(dump, message);
+            check_json_run(dump, reason);
             break;
         }
         case StartMode::JsonDump:
             run_json_dump(run, save);
-            check_json_run(run, load_message(save.size()));
+            check_json_run(run, short_file_line("save file", save.size()));
             break;
         case StartMode::JsonDumpOfFile: {
             const MemoryFile file(save);
             run_program(run, {"--json", file.path()}, typed, piece);
-            check_json_run(run, load_message(save.size()));
+            check_json_run(run, short_file_line(file.path(), save.size()));
             Run from_memory;
             run_json_dump(from_memory, save);
             if (from_memory.status != run.status ||
@@ -293,7 +327,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case StartMode::MemorySave:
         default:
             run_memory_save(run, save, typed, piece);
-            check_session_run(run, load_message(save.size()));
+            check_session_run(run, load_message(save.size()),
+                              short_file_line("save file", save.size()));
             break;
     }
     return 0;

@@ -44,12 +44,8 @@ void append_json_string(std::string& out, std::string_view text) {
             out.append("\\u00");
             out.push_back(HEX_DIGITS[byte >> 4]);
             out.push_back(HEX_DIGITS[byte & 0x0F]);
-        } else if (byte < 0x80) {
-            out.push_back(c);
         } else {
-            // U+0080..U+00FF take two bytes in UTF-8: 110000xx 10xxxxxx.
-            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+            append_utf8(out, byte);  // the character of the same number, as the screens show it
         }
     }
     out.push_back('"');

@@ -20,6 +20,7 @@ struct CommandLine {
     };
     Action action;
     std::string argument;
+    std::vector<std::string> ignored = {};  // what follows the save file's path
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

@@ -1,9 +1,9 @@
 #include "program/program.hpp"
 
-#include <cstring>
 #include <string_view>
 
 #include "command_line.hpp"
+#include "error_lines.hpp"
 #include "json/json_dump.hpp"
 #include "screens/screens.hpp"
 
@@ -27,13 +27,12 @@ void write_to_error(OutputSink& error, std::string_view message) {
 }
 
 int report_write_failure(OutputSink& error, const WriteFailure& failure) {
-    write_to_error(error, std::string("grimspire-inspect: write error: ") +
-                              std::strerror(failure.error_number) + '\n');
+    write_to_error(error, write_failure_line(failure.error_number));
     return 1;
 }
 
-int report_usage_error(OutputSink& error, const std::string& problem) {
-    write_to_error(error, "grimspire-inspect: " + problem + "\nTry 'grimspire-inspect --help'.\n");
+int report_usage_error(OutputSink& error, const std::string& line) {
+    write_to_error(error, line);
     return USAGE_ERROR_STATUS;
 }
 
@@ -47,59 +46,75 @@ int write_whole(OutputSink& output, OutputSink& error, std::string_view text, in
     }
 }
 
-int run_menus(SaveFile& save_file, InputSource& input, OutputSink& output, OutputSink& error) {
-    Console console(input, output);
-    try {
-        Session session{console, SaveImage{}};
-        int status = 0;
-        try {
-            load_save_image(save_file, session.image);
-            run_main_menu(session);
-        } catch (const LoadFailure& failure) {
-            write_text(console, failure.what());
-            status = 1;
-        }
-        console.flush();
-        return status;
-    } catch (const WriteFailure& failure) {
-        return report_write_failure(error, failure);
-    }
+// The screens' own message goes to standard output, as the menus do; the reason, for whoever
+// reads standard error, after it.
+int report_load_failure(OutputSink& output, OutputSink& error, std::string_view name,
+                        const LoadFailure& failure) {
+    const int status = write_whole(output, error, failure.message, 1);
+    write_to_error(error, load_failure_line(name, failure));
+    return status;
 }
 
+// Both failures end with status 1 so that a script can tell them from a normal exit. Anything but
+// a regular file is refused before a byte of it is read, with the message that a file that
+// cannot be positioned gives.
 int run_menus_on(const std::string& path, InputSource& input, OutputSink& output,
                  OutputSink& error) {
-    const auto save_file = open_save_file(path.c_str());
-    // Both failures end with status 1 so that a script can tell them from a normal exit.
-    if (!save_file) {
-        return write_whole(output, error, OPEN_FAILURE_MESSAGE, 1);
+    const OpenedSaveFile opened = open_save_file(path.c_str());
+    if (!opened.file) {
+        const int status = write_whole(output, error, OPEN_FAILURE_MESSAGE, 1);
+        write_to_error(error, open_failure_line(path, opened.open_error));
+        return status;
     }
-    return run_menus(*save_file, input, output, error);
+    if (opened.kind != FileKind::Regular) {
+        const int status = write_whole(output, error, seek_failure(0, 0).message, 1);
+        write_to_error(error, refused_kind_line(path, opened.kind));
+        return status;
+    }
+    return run_loaded_session(*opened.file, input, output, error, path);
 }
 
+// Standard output carries only JSON; the failures go to standard error, and only as its lines.
 int dump_file(const std::string& path, OutputSink& output, OutputSink& error) {
-    const auto save_file = open_save_file(path.c_str());
-    if (!save_file) {
-        // The interactive program's message, written where the dump's failures go.
-        write_to_error(error, OPEN_FAILURE_MESSAGE);
+    const OpenedSaveFile opened = open_save_file(path.c_str());
+    if (!opened.file) {
+        write_to_error(error, open_failure_line(path, opened.open_error));
         return 1;
     }
-    return run_json_dump(*save_file, output, error);
+    if (opened.kind != FileKind::Regular) {
+        write_to_error(error, refused_kind_line(path, opened.kind));
+        return 1;
+    }
+    return run_json_dump(*opened.file, output, error, path);
 }
 
 }  // namespace
 
 int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
-                       OutputSink& error) {
-    return run_menus(save_file, input, output, error);
+                       OutputSink& error, std::string_view file_name) {
+    Console console(input, output);
+    try {
+        Session session{console, SaveImage{}};
+        try {
+            load_save_image(save_file, session.image);
+        } catch (const LoadFailure& failure) {
+            return report_load_failure(output, error, file_name, failure);
+        }
+        run_main_menu(session);
+        console.flush();
+        return 0;
+    } catch (const WriteFailure& failure) {
+        return report_write_failure(error, failure);
+    }
 }
 
-int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error) {
+int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
+                  std::string_view file_name) {
     SaveImage image;
     try {
         load_save_image(save_file, image);
     } catch (const LoadFailure& failure) {
-        // Standard output carries only JSON; a script sees the status and nothing to parse.
-        write_to_error(error, failure.what());
+        write_to_error(error, load_failure_line(file_name, failure));
         return 1;
     }
     return write_whole(output, error, json_dump_text(image), 0);
@@ -108,6 +123,9 @@ int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error) {
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
                   OutputSink& error) {
     const CommandLine command = parse_command_line(arguments);
+    for (const std::string& ignored : command.ignored) {
+        write_to_error(error, ignored_argument_line(ignored));
+    }
     switch (command.action) {
         case CommandLine::Action::Menus:
             return run_menus_on(command.argument, input, output, error);
@@ -117,12 +135,16 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
             return write_whole(output, error, USAGE_TEXT, 0);
         case CommandLine::Action::Version:
             return write_whole(output, error, VERSION_LINE, 0);
-        case CommandLine::Action::NoSavePath:
-            return write_whole(output, error, NO_SAVE_PATH_MESSAGE, 1);
+        case CommandLine::Action::NoSavePath: {
+            const int status = write_whole(output, error, NO_SAVE_PATH_MESSAGE, 1);
+            write_to_error(error, usage_error_line("no save file named"));
+            return status;
+        }
         case CommandLine::Action::UnknownOption:
-            return report_usage_error(error, "unknown option '" + command.argument + "'");
+            return report_usage_error(error, unknown_option_line(command.argument));
         case CommandLine::Action::JsonWithoutPath:
-            return report_usage_error(error, "option '--json' needs the path of a save file");
+            return report_usage_error(
+                error, usage_error_line("option '--json' needs the path of a save file"));
     }
     return USAGE_ERROR_STATUS;  // every action returns above
 }

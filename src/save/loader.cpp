@@ -16,8 +16,10 @@ constexpr std::array<std::size_t, SLOT_COUNT> SLOT_OFFSETS = [] {
     return offsets;
 }();
 
-[[noreturn]] void fail_load(std::string message) {
-    throw LoadFailure(std::move(message));
+LoadFailure short_read_failure(std::size_t slot, std::size_t arrived) {
+    return {"Error: read " + std::to_string(arrived) + " of " + std::to_string(SLOT_SIZE) +
+                " bytes for file " + std::to_string(slot) + "\n",
+            SLOT_OFFSETS[slot] + arrived, 0, false};
 }
 
 // Fixed-width fields are stored unsigned and shown signed; the conversion is two's complement.
@@ -71,19 +73,43 @@ void decode_slot(SlotRecord& record) {
     }
 }
 
+LoadFailure short_file_failure(std::uint64_t length) {
+    for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) {
+        const std::uint64_t end = SLOT_OFFSETS[slot] + SLOT_SIZE;
+        if (length < end) {
+            const std::uint64_t start = SLOT_OFFSETS[slot];
+            LoadFailure failure =
+                short_read_failure(slot, length > start ? static_cast<std::size_t>(length - start) : 0);
+            failure.length_seen = length;
+            return failure;
+        }
+    }
+    return {"", length, 0, false};  // not short: nothing fails
+}
+
+LoadFailure seek_failure(std::size_t slot, int error_number) {
+    return {"Error: couldn't seek to position for savefile " + std::to_string(slot) + "\n",
+            SLOT_OFFSETS[slot], error_number, true};
+}
+
 void load_save_image(SaveFile& file, SaveImage& image) {
     image = SaveImage{};
+    // A file known to be short is not read at all: it fails as reading it would.
+    if (const auto size = file.size(); size && *size < SAVE_FILE_SIZE) {
+        throw short_file_failure(*size);
+    }
     for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
         SlotRecord& record = image.slots[i];
 
         if (!file.seek(SLOT_OFFSETS[i])) {
-            fail_load("Error: couldn't seek to position for savefile " + std::to_string(i) + "\n");
+            throw seek_failure(i, file.last_error());
         }
 
         const std::size_t arrived = file.read(record.raw);
         if (arrived != SLOT_SIZE) {
-            fail_load("Error: read " + std::to_string(arrived) + " of " +
-                      std::to_string(SLOT_SIZE) + " bytes for file " + std::to_string(i) + "\n");
+            LoadFailure failure = short_read_failure(i, arrived);
+            failure.error_number = file.last_error();
+            throw failure;
         }
 
         if (record.raw[slot_offset::IN_USE] == SLOT_IN_USE_MARK) {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,11 @@ DescriptorSaveFile::~DescriptorSaveFile() {
 }
 
 bool DescriptorSaveFile::seek(std::uint64_t offset) {
-    return lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) != -1;
+    if (lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == -1) {
+        error_ = errno;
+        return false;
+    }
+    return true;
 }
 
 std::size_t DescriptorSaveFile::read(std::span<std::uint8_t> into) {
@@ -23,6 +28,9 @@ std::size_t DescriptorSaveFile::read(std::span<std::uint8_t> into) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
+        if (n < 0) {
+            error_ = errno;
+        }
         if (n <= 0) {
             break;
         }
@@ -31,28 +39,64 @@ std::size_t DescriptorSaveFile::read(std::span<std::uint8_t> into) {
     return arrived;
 }
 
-std::unique_ptr<DescriptorSaveFile> open_save_file(const char* path) {
+namespace {
+
+FileKind kind_of(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFREG:
+            return FileKind::Regular;
+        case S_IFDIR:
+            return FileKind::Directory;
+        case S_IFCHR:
+            return FileKind::CharacterDevice;
+        case S_IFBLK:
+            return FileKind::BlockDevice;
+        case S_IFIFO:
+            return FileKind::Pipe;
+        case S_IFSOCK:
+            return FileKind::Socket;
+        default:
+            return FileKind::Other;
+    }
+}
+
+}  // namespace
+
+OpenedSaveFile open_save_file(const char* path) {
+    OpenedSaveFile opened;
     // O_NONBLOCK only for the open itself: a named pipe would otherwise wait for a writer.
     int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        return nullptr;
+        opened.open_error = errno;
+        return opened;
     }
     // With standard input or output closed the open would take its number, and the menus would
     // read the save file as answers or write over it. Move it above them and leave them closed:
     // reading a closed standard input is the end of input, writing a closed output a failure.
     if (descriptor <= STDERR_FILENO) {
         const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        opened.open_error = errno;
         close(descriptor);
         if (moved < 0) {
-            return nullptr;
+            return opened;
         }
+        opened.open_error = 0;
         descriptor = moved;
+    }
+    std::optional<std::uint64_t> size;
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0) {
+        opened.kind = kind_of(status.st_mode);
+        if (opened.kind == FileKind::Regular) {
+            size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+        }
     }
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags != -1) {
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
-    return std::make_unique<DescriptorSaveFile>(descriptor);
+    opened.file = std::make_unique<DescriptorSaveFile>(descriptor, size);
+    return opened;
 }
 
 bool MemorySaveFile::seek(std::uint64_t offset) {

@@ -22,13 +22,16 @@ void press_enter_to_return(Session& session) {
 }
 
 std::string shown_name(const SlotRecord& record) {
-    std::string name = slot_name(record);
-    for (char& c : name) {
-        if (is_control_character(static_cast<unsigned char>(c))) {
-            c = '?';
+    std::string shown;
+    for (const char c : slot_name(record)) {
+        const auto character = static_cast<unsigned char>(c);
+        if (is_control_character(character)) {
+            shown.push_back('?');
+        } else {
+            append_utf8(shown, character);  // 0xA0..0xFF as the characters of those numbers
         }
     }
-    return name;
+    return shown;
 }
 
 }  // namespace grimspire

@@ -79,4 +79,72 @@ char mark_character(bool owned) {
     return owned ? 'X' : ' ';
 }
 
+namespace {
+
+// The length of the valid UTF-8 character at the start of `text`, or 0 if none starts there.
+// Overlong forms, surrogates and values past U+10FFFF are not valid.
+std::size_t utf8_character_length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;  // the range of the byte after the lead
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string terminal_safe_text(std::string_view text) {
+    std::string safe;
+    safe.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = utf8_character_length(text);
+        const auto lead = static_cast<unsigned char>(text[0]);
+        // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
+        const bool control = length == 1 ? is_control_character(lead)
+                                         : length == 2 && lead == 0xC2 &&
+                                               static_cast<unsigned char>(text[1]) <= 0x9F;
+        if (length == 0 || control) {
+            safe.push_back('?');
+            text.remove_prefix(length == 0 ? 1 : length);
+        } else {
+            safe.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return safe;
+}
+
+void append_utf8(std::string& out, unsigned char c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 }  // namespace grimspire

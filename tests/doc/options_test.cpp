@@ -93,9 +93,20 @@ TEST(OptionsDocumentedTest, HelpNamesEachMenusKeys) {
               "               6 recalculate checksum, 7 exit\n"
               "  select file  1 to 8: a file in use\n"
               "  DSS cards    1 to 9 and A: the action cards, B to K: the attribute cards\n"
-              "  inventory    1 to 8: an item class, 9: relics; in a class, 1 to 9, A, B, ...: an "
-              "item\n"
+              "  inventory    1 to 8: an item class, 9: relics;\n"
+              "               in a class, 1 to 9, A, B, ...: an item\n"
               "  other pages  an empty line, or a key that names nothing there, goes back");
+}
+
+TEST(OptionsDocumentedTest, HelpFitsEightyColumns) {
+    const std::string help = run_with_arguments({"--help"}, "").output;
+    std::size_t line_start = 0;
+    for (std::size_t at = help.find('\n'); at != std::string::npos;
+         at = help.find('\n', line_start)) {
+        EXPECT_LT(at - line_start, 80u) << help.substr(line_start, at - line_start);
+        line_start = at + 1;
+    }
+    EXPECT_EQ(line_start, help.size());  // it ends with a line end
 }
 
 }  // namespace

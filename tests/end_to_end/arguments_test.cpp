@@ -1,9 +1,13 @@
 // The command line through the real program: for each row of arguments, its standard output,
 // standard error and exit status.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,6 +32,9 @@ class WorkingFolder {
         fixture::write_file(path_ / "-", demo);  // a file named "-"
         fixture::write_file(path_ / "-dash.sav", demo);
         fixture::write_file(path_ / "short.sav", fixture::resized(demo, 1000));
+        std::filesystem::create_directory(path_ / "folder.d");
+        mkfifo((path_ / "pipe.fifo").c_str(), 0600);
+        make_socket_file(path_ / "socket.sock");
     }
     ~WorkingFolder() {
         std::error_code ignored;
@@ -39,6 +46,18 @@ class WorkingFolder {
     const std::filesystem::path& path() const { return path_; }
 
   private:
+    // A socket bound to a name stays in the folder after it is closed; nothing can open it.
+    static void make_socket_file(const std::filesystem::path& path) {
+        const int socket_descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(
+            bind(socket_descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+            0);
+        close(socket_descriptor);
+    }
+
     std::filesystem::path path_;
 };
 
@@ -51,7 +70,19 @@ ChildSetup in_folder(const WorkingFolder& folder, const std::string& output_file
 }
 
 std::string usage_error(const std::string& problem) {
-    return "grimspire-inspect: " + problem + "\nTry 'grimspire-inspect --help'.\n";
+    return "grimspire-inspect: " + problem + " (see 'grimspire-inspect --help')\n";
+}
+
+// What standard error says for a file the program could not load, or for an argument.
+std::string says(const std::string& text) {
+    return "grimspire-inspect: " + text + "\n";
+}
+std::string too_short(const std::string& name, int bytes) {
+    return says("'" + name + "': " + std::to_string(bytes) +
+                " bytes, a save file holds at least 7824");
+}
+std::string ignoring(const std::string& argument) {
+    return says("ignoring '" + argument + "' after the save file");
 }
 
 std::string unknown_option(const std::string& option) {
@@ -60,7 +91,11 @@ std::string unknown_option(const std::string& option) {
 
 const std::string JSON_WITHOUT_PATH = usage_error("option '--json' needs the path of a save file");
 const std::string NO_FILE_NAME = "I need a file name, doofus!\n\n";
+const std::string NO_FILE_NAMED = usage_error("no save file named");
 const std::string OPEN_FAILURE = "Error: couldn't open the indicated input file.\n\n";
+const std::string NO_SUCH_FILE = ": No such file or directory";
+// What a file that cannot be positioned shows, and anything that is not a regular file.
+const std::string NOT_A_FILE = "Error: couldn't seek to position for savefile 0\n";
 const std::string VERSION_LINE = "grimspire-inspect " GRIMSPIRE_PROJECT_VERSION "\n";
 
 // The texts the rows expect, each made without the command line under test.
@@ -90,32 +125,45 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         ProgramRun expected;
     };
     const Row rows[] = {
-        // The interactive program as it always was.
-        {{}, {NO_FILE_NAME, "", 1}},
+        // The interactive program as it always was; standard error says why it stopped.
+        {{}, {NO_FILE_NAME, NO_FILE_NAMED, 1}},
         {{"demo.sav"}, {menus, "", 0}},
-        {{"demo.sav", "--bogus", "--json", "more.sav"}, {menus, "", 0}},
-        {{"missing.sav"}, {OPEN_FAILURE, "", 1}},
-        {{""}, {OPEN_FAILURE, "", 1}},
-        {{"short.sav"}, {"Error: read 8 of 976 bytes for file 1\n", "", 1}},
+        {{"demo.sav", "--bogus", "--json", "more.sav"},
+         {menus, ignoring("--bogus") + ignoring("--json") + ignoring("more.sav"), 0}},
+        {{"missing.sav"}, {OPEN_FAILURE, says("cannot open 'missing.sav'" + NO_SUCH_FILE), 1}},
+        {{""}, {OPEN_FAILURE, says("cannot open ''" + NO_SUCH_FILE), 1}},
+        {{"short.sav"},
+         {"Error: read 8 of 976 bytes for file 1\n", too_short("short.sav", 1000), 1}},
         {{"-"}, {menus, "", 0}},
         {{"--", "-dash.sav"}, {menus, "", 0}},
-        {{"--", "--help"}, {OPEN_FAILURE, "", 1}},
-        {{"--"}, {NO_FILE_NAME, "", 1}},
-        // What the options show; the first of --help and --version decides.
+        {{"--", "--help"}, {OPEN_FAILURE, says("cannot open '--help'" + NO_SUCH_FILE), 1}},
+        {{"--"}, {NO_FILE_NAME, NO_FILE_NAMED, 1}},
+        // Nothing but a regular file is read: a device, a pipe or a folder could wait forever
+        // or hand out bytes that other readers are owed.
+        {{"folder.d"}, {NOT_A_FILE, says("'folder.d' is a directory"), 1}},
+        {{"/dev/null"}, {NOT_A_FILE, says("'/dev/null' is a character device"), 1}},
+        {{"pipe.fifo"}, {NOT_A_FILE, says("'pipe.fifo' is a pipe"), 1}},
+        {{"socket.sock"},
+         {OPEN_FAILURE, says("cannot open 'socket.sock': No such device or address"), 1}},
+        // A file of /proc is regular but says it holds nothing; it is not read.
+        {{"/proc/self/status"},
+         {"Error: read 0 of 976 bytes for file 0\n", too_short("/proc/self/status", 0), 1}},
+        // What options show; the first of --help and --version decides.
         {{"--help"}, {usage, "", 0}},
         {{"-h"}, {usage, "", 0}},
         {{"--help", "--bogus"}, {usage, "", 0}},
         {{"--json", "--help"}, {usage, "", 0}},
         {{"--version"}, {VERSION_LINE, "", 0}},
         {{"--version", "--help"}, {VERSION_LINE, "", 0}},
-        // The dump, its failures on standard error alone.
+        // The dump: its failures on standard error alone, and only as the program's lines.
         {{"--json", "demo.sav"}, {dump, "", 0}},
-        {{"--json", "demo.sav", "--bogus"}, {dump, "", 0}},
+        {{"--json", "demo.sav", "--bogus"}, {dump, ignoring("--bogus"), 0}},
         {{"--json", "--json", "demo.sav"}, {dump, "", 0}},
         {{"--json", "-"}, {dump, "", 0}},
         {{"--json", "--", "-dash.sav"}, {dump, "", 0}},
-        {{"--json", "missing.sav"}, {"", OPEN_FAILURE, 1}},
-        {{"--json", "short.sav"}, {"", "Error: read 8 of 976 bytes for file 1\n", 1}},
+        {{"--json", "missing.sav"}, {"", says("cannot open 'missing.sav'" + NO_SUCH_FILE), 1}},
+        {{"--json", "short.sav"}, {"", too_short("short.sav", 1000), 1}},
+        {{"--json", "folder.d"}, {"", says("'folder.d' is a directory"), 1}},
         // Usage errors.
         {{"--bogus"}, {"", unknown_option("--bogus"), 2}},
         {{"-x", "demo.sav"}, {"", unknown_option("-x"), 2}},
@@ -126,6 +174,20 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--json", "--bogus", "demo.sav"}, {"", unknown_option("--bogus"), 2}},
         {{"--json"}, {"", JSON_WITHOUT_PATH, 2}},
         {{"--json", "--"}, {"", JSON_WITHOUT_PATH, 2}},
+        // What a terminal would obey (set its title, clear the screen, colour) arrives as "?";
+        // the characters of valid UTF-8 arrive as they are.
+        {{"--\x1b]0;title\a\x1b[2J"}, {"", unknown_option("--?]0;title??[2J"), 2}},
+        {{"-\x9b"
+          "31m"},
+         {"", unknown_option("-?31m"), 2}},
+        {{"\x1b[2J.sav"}, {OPEN_FAILURE, says("cannot open '?[2J.sav'" + NO_SUCH_FILE), 1}},
+        {{"demo.sav",
+          "\xc2\x9b"
+          "31m"},
+         {menus, ignoring("?31m"), 0}},
+        {{"\xc3\xa9t\xc3\xa9.sav"},
+         {OPEN_FAILURE, says("cannot open '\xc3\xa9t\xc3\xa9.sav'" + NO_SUCH_FILE), 1}},
+        {{"\xc3(\xff.sav"}, {OPEN_FAILURE, says("cannot open '?(?.sav'" + NO_SUCH_FILE), 1}},
     };
     for (const Row& row : rows) {
         std::string shown;
@@ -153,7 +215,7 @@ TEST(ArgumentsTest, OnlyTheMenusReadStandardInput) {
 
 TEST(ArgumentsTest, AFailedWriteOfWhatTheOptionsShowEndsWithStatusOne) {
     const WorkingFolder folder;
-    const std::string no_space = "grimspire-inspect: write error: No space left on device\n";
+    const std::string no_space = says("cannot write to standard output: No space left on device");
     struct Row {
         std::vector<std::string> arguments;
         ProgramRun expected;
@@ -164,12 +226,27 @@ TEST(ArgumentsTest, AFailedWriteOfWhatTheOptionsShowEndsWithStatusOne) {
         {{"--version"}, {"", no_space, 1}},
         // Nothing goes to standard output, so nothing fails there.
         {{"--bogus"}, {"", unknown_option("--bogus"), 2}},
-        {{"--json", "short.sav"}, {"", "Error: read 8 of 976 bytes for file 1\n", 1}},
+        {{"--json", "short.sav"}, {"", too_short("short.sav", 1000), 1}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.front());
         EXPECT_EQ(run_program(row.arguments, "", in_folder(folder, "/dev/full")), row.expected);
     }
+}
+
+// Every byte a terminal may act on, in a name the program quotes: each arrives as "?". (A zero
+// byte cannot be in an argument.)
+TEST(ArgumentsTest, EveryControlByteInAQuotedArgumentArrivesAsAQuestionMark) {
+    const WorkingFolder folder;
+    std::string controls;
+    for (int byte = 1; byte < 0x20; ++byte) controls.push_back(static_cast<char>(byte));
+    controls.push_back('\x7f');
+    for (int byte = 0x80; byte <= 0x9F; ++byte) controls.push_back(static_cast<char>(byte));
+    std::string encoded_c1;  // U+0080..U+009F as UTF-8
+    for (int byte = 0x80; byte <= 0x9F; ++byte) encoded_c1 += {'\xc2', static_cast<char>(byte)};
+    EXPECT_EQ(run_program({"demo.sav", controls, encoded_c1}, "7\n", in_folder(folder)),
+              (ProgramRun{main_menu(1) + BYE,
+                          ignoring(std::string(64, '?')) + ignoring(std::string(32, '?')), 0}));
 }
 
 }  // namespace

@@ -31,20 +31,25 @@ TEST(BadInputTest, FileSizesAroundTheEightSlots) {
     ASSERT_EQ(whole.size(), 7824u);
     struct Case {
         std::size_t size;
-        ProgramRun expected;
+        std::string output;
+        int status;
     };
     const Case cases[] = {
-        {0, {NO_SLOT_0, "", 1}},
-        {15, {NO_SLOT_0, "", 1}},
-        {16, {NO_SLOT_0, "", 1}},  // the header alone: slot 0 would start where the file ends
-        {1000, {"Error: read 8 of 976 bytes for file 1\n", "", 1}},
-        {7823, {"Error: read 975 of 976 bytes for file 7\n", "", 1}},
-        {7824, {main_menu(1) + BYE, "", 0}},
+        {0, NO_SLOT_0, 1},
+        {15, NO_SLOT_0, 1},
+        {16, NO_SLOT_0, 1},  // the header alone: slot 0 would start where the file ends
+        {1000, "Error: read 8 of 976 bytes for file 1\n", 1},
+        {7823, "Error: read 975 of 976 bytes for file 7\n", 1},
+        {7824, main_menu(1) + BYE, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const TempSaveFile file(fixture::resized(whole, c.size));
-        EXPECT_EQ(run_program({file.path()}, "7\n"), c.expected);
+        const std::string why = c.status == 0 ? ""
+                                              : "grimspire-inspect: '" + file.path() + "': " +
+                                                    std::to_string(c.size) +
+                                                    " bytes, a save file holds at least 7824\n";
+        EXPECT_EQ(run_program({file.path()}, "7\n"), (ProgramRun{c.output, why, c.status}));
     }
 }
 

@@ -76,12 +76,19 @@ TEST(BinaryTest, FailuresPrintTheirMessagesOnStandardOutputWithStatusOne) {
     struct Case {
         std::vector<std::string> arguments;
         std::string output;
+        std::string error;
     };
     const Case cases[] = {
-        {{}, "I need a file name, doofus!\n\n"},
-        {{"/nonexistent/dir/save.sav"}, "Error: couldn't open the indicated input file.\n\n"},
-        // Standard input fed by a pipe cannot be positioned.
-        {{"/dev/stdin"}, "Error: couldn't seek to position for savefile 0\n"},
+        {{},
+         "I need a file name, doofus!\n\n",
+         "grimspire-inspect: no save file named (see 'grimspire-inspect --help')\n"},
+        {{"/nonexistent/dir/save.sav"},
+         "Error: couldn't open the indicated input file.\n\n",
+         "grimspire-inspect: cannot open '/nonexistent/dir/save.sav': No such file or directory\n"},
+        // Standard input fed by a pipe is not a file: it is never read as one.
+        {{"/dev/stdin"},
+         "Error: couldn't seek to position for savefile 0\n",
+         "grimspire-inspect: '/dev/stdin' is a pipe\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
@@ -92,7 +99,7 @@ TEST(BinaryTest, FailuresPrintTheirMessagesOnStandardOutputWithStatusOne) {
         ASSERT_TRUE(inspector.read_to_end());
         EXPECT_EQ(inspector.transcript(), c.output);
         EXPECT_EQ(inspector.exit_status(), 1);
-        EXPECT_EQ(inspector.error_output(), "");
+        EXPECT_EQ(inspector.error_output(), c.error);
     }
 }
 

@@ -106,19 +106,19 @@ TEST(OutputFailureTest, AWriteThatFailsEndsWithItsReasonAndStatusOne) {
         {"full device at the first screen",
          {Redirect::ReadFile, "/dev/null"},
          FULL_DEVICE,
-         "grimspire-inspect: write error: No space left on device\n"},
+         "grimspire-inspect: cannot write to standard output: No space left on device\n"},
         {"full device at the first prompt",
          {Redirect::ReadFile, input_file("7\n")},
          FULL_DEVICE,
-         "grimspire-inspect: write error: No space left on device\n"},
+         "grimspire-inspect: cannot write to standard output: No space left on device\n"},
         {"full device after many screens",
          {Redirect::ReadFile, input_file(many_screens)},
          FULL_DEVICE,
-         "grimspire-inspect: write error: No space left on device\n"},
+         "grimspire-inspect: cannot write to standard output: No space left on device\n"},
         {"standard output closed",
          {Redirect::ReadFile, input_file("7\n")},
          CLOSED,
-         "grimspire-inspect: write error: Bad file descriptor\n"},
+         "grimspire-inspect: cannot write to standard output: Bad file descriptor\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +145,8 @@ TEST(OutputFailureTest, ClosedStandardOutputNeverReceivesTheSaveFile) {
     const TempSaveFile file(bytes);
     const Finished finished = run_program(file.path(), {Redirect::ReadFile, "/dev/null"}, CLOSED);
     EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.error, "grimspire-inspect: write error: Bad file descriptor\n");
+    EXPECT_EQ(finished.error,
+              "grimspire-inspect: cannot write to standard output: Bad file descriptor\n");
     EXPECT_EQ(read_whole(file.path()), std::string(bytes.begin(), bytes.end()));
 }
 

@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.hpp"
 #include "fixture/save_fixture.hpp"
 #include "save/save_image.hpp"
+#include "support/screen_texts.hpp"
 #include "support/session_runner.hpp"
 
 namespace grimspire {
@@ -308,22 +309,14 @@ TEST(JsonDumpTest, LaidOutWithTwoSpacesAndKeysInSchemaOrder) {
     EXPECT_EQ(dump.output, Json::parse(dump.output).dump(2) + "\n");
 }
 
-TEST(JsonDumpTest, ALoadFailureWritesItsMessageToStandardErrorOnly) {
+TEST(JsonDumpTest, ALoadFailureWritesOnlyTheProgramsLineToStandardError) {
     const Bytes demo = fixture::demo_save().bytes();
-    struct Case {
-        std::size_t length;
-        std::string error;
-    };
-    const Case cases[] = {
-        {0, "Error: read 0 of 976 bytes for file 0\n"},
-        {1000, "Error: read 8 of 976 bytes for file 1\n"},
-        {SAVE_FILE_SIZE - 1, "Error: read 975 of 976 bytes for file 7\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        const Dump dump = dump_of(fixture::resized(demo, c.length));
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1000}, SAVE_FILE_SIZE - 1}) {
+        SCOPED_TRACE(length);
+        const Dump dump = dump_of(fixture::resized(demo, length));
         EXPECT_EQ(dump.output, "");
-        EXPECT_EQ(dump.error, c.error);
+        EXPECT_EQ(dump.error, "grimspire-inspect: 'save file': " + std::to_string(length) +
+                                  " bytes, a save file holds at least 7824\n");
         EXPECT_EQ(dump.status, 1);
     }
 }
@@ -343,6 +336,24 @@ TEST(JsonDumpTest, ActionCardBytesPastTheTableAreUnknown) {
         EXPECT_EQ(parsed_dump(save.bytes())["slots"][0]["equipment"]["action_card"],
                   equipped(stored, name));
     }
+}
+
+// A name byte decodes to a character value; the screens and the dump both write the character of
+// that number in UTF-8, so a UTF-8 terminal shows the name the dump names.
+TEST(JsonDumpTest, ScreensAndDumpNameTheSameCharacters) {
+    SaveFixture save;
+    save.slots[0] = fixture::slot_in_use();
+    // No-break space, e acute, y diaeresis, then "A".
+    fixture::set_stored_name(*save.slots[0], {0x60, 0xA9, 0xBF, 0x01, 0, 0, 0, 0});
+    const std::string name = "\xC2\xA0\xC3\xA9\xC3\xBF" "A";
+
+    EXPECT_EQ(parsed_dump(save.bytes())["slots"][0]["name"], name);
+    const auto session = testing::run_session(save.bytes(), "1\n1\n2\n\n7\n");
+    const std::array<std::string, SLOT_COUNT> entries = {
+        name, "no file", "no file", "no file", "no file", "no file", "no file", "no file"};
+    EXPECT_EQ(session.output.substr(0, session.output.find("\nFile 1: ")),
+              testing::main_menu(1) + testing::file_list(entries, 1) + testing::main_menu(1));
+    EXPECT_NE(session.output.find("\nFile 1: " + name + " - Stats\n"), std::string::npos);
 }
 
 }  // namespace

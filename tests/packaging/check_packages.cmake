@@ -57,6 +57,7 @@ files_under(${WORK_DIR}/install installed)
 # The layout the README and the manual page describe.
 set(promised
   bin/grimspire-inspect
+  share/bash-completion/completions/grimspire-inspect
   share/doc/grimspire-inspect/README.md
   share/doc/grimspire-inspect/changelog.gz
   share/doc/grimspire-inspect/copyright

@@ -19,21 +19,31 @@ SlotRecord named(std::string_view name) {
 }
 
 TEST(ProgramEntryTest, ArgumentAndOpenFailuresEndWithStatusOne) {
-    EXPECT_EQ(run_with_arguments({}, "7\n"), (SessionResult{"I need a file name, doofus!\n\n", 1}));
-    EXPECT_EQ(run_with_arguments({::testing::TempDir() + "/no-such-save.sav"}, "7\n"),
-              (SessionResult{"Error: couldn't open the indicated input file.\n\n", 1}));
+    EXPECT_EQ(run_with_arguments({}, "7\n"),
+              (SessionResult{"I need a file name, doofus!\n\n", 1,
+                             "grimspire-inspect: no save file named (see 'grimspire-inspect "
+                             "--help')\n"}));
+    const std::string missing = ::testing::TempDir() + "/no-such-save.sav";
+    EXPECT_EQ(run_with_arguments({missing}, "7\n"),
+              (SessionResult{"Error: couldn't open the indicated input file.\n\n", 1,
+                             "grimspire-inspect: cannot open '" + missing +
+                                 "': No such file or directory\n"}));
 }
 
-TEST(ProgramEntryTest, FurtherArgumentsAreIgnored) {
+TEST(ProgramEntryTest, FurtherArgumentsAreIgnoredAndSaidToBe) {
     const TempSaveFile file(SaveFixture{}.bytes());
     EXPECT_EQ(run_with_arguments({file.path(), "--help", "other.sav"}, "7\n"),
-              (SessionResult{main_menu(1) + BYE, 0}));
+              (SessionResult{main_menu(1) + BYE, 0,
+                             "grimspire-inspect: ignoring '--help' after the save file\n"
+                             "grimspire-inspect: ignoring 'other.sav' after the save file\n"}));
 }
 
-TEST(ProgramEntryTest, ALoadFailureShowsOnlyItsMessage) {
-    const fixture::Bytes short_file = fixture::resized(SaveFixture{}.bytes(), 1000);
-    EXPECT_EQ(run_session(short_file, "7\n"),
-              (SessionResult{"Error: read 8 of 976 bytes for file 1\n", 1}));
+TEST(ProgramEntryTest, ALoadFailureShowsOnlyItsMessageAndSaysWhyOnStandardError) {
+    const TempSaveFile short_file(fixture::resized(SaveFixture{}.bytes(), 1000));
+    EXPECT_EQ(run_with_arguments({short_file.path()}, "7\n"),
+              (SessionResult{"Error: read 8 of 976 bytes for file 1\n", 1,
+                             "grimspire-inspect: '" + short_file.path() +
+                                 "': 1000 bytes, a save file holds at least 7824\n"}));
 }
 
 // The fuzzer enters the session with a save held in memory: what it runs must be the program's
@@ -46,9 +56,10 @@ TEST(ProgramEntryTest, ASessionOnASaveInMemoryIsTheSessionOnThatFile) {
         StringInput in(every_screen_keys());
         StringOutput out;
         StringOutput err;
-        const int status = run_loaded_session(file, in, out, err);
+        const TempSaveFile on_disk(save);
+        const int status = run_loaded_session(file, in, out, err, on_disk.path());
         EXPECT_EQ((SessionResult{out.text(), status, err.text()}),
-                  run_session(save, every_screen_keys()));
+                  run_with_arguments({on_disk.path()}, every_screen_keys()));
     }
 }
 

@@ -35,12 +35,12 @@ LoadOutcome load_from(SaveFile& file) {
 }
 
 LoadOutcome load_path(const std::string& path) {
-    const auto file = open_save_file(path.c_str());
-    if (!file) {
+    const OpenedSaveFile opened = open_save_file(path.c_str());
+    if (!opened.file) {
         ADD_FAILURE() << "could not open " << path;
         return {};
     }
-    return load_from(*file);
+    return load_from(*opened.file);
 }
 
 // Loads `bytes` from a real file, as the program does: a file may be positioned past its end.

@@ -544,7 +544,7 @@ TEST(ScreensHeadings, NameShowsControlCharactersAsQuestionMarks) {
         {"space and tilde stay", {0xE0, 0x3E, 0x3D}, " ~}"},
         {"code 0x7F", {0x3F, 2}, "?B"},
         {"codes 0x80 and 0x9F", {0x40, 0x5F, 3}, "??C"},
-        {"codes 0xA0 and 0xFF stay", {0x60, 0xBF}, "\xA0\xFF"},
+        {"codes 0xA0 and 0xFF as UTF-8", {0x60, 0xBF}, "\xC2\xA0\xC3\xBF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -178,7 +178,8 @@ TEST(ConsoleOutputTest, AFailedWriteEndsTheSessionWithoutReadingFurther) {
     FullDisk disk(10);
     StringOutput error;
     EXPECT_EQ(run_inspector({file.path()}, typed, disk, error), 1);
-    EXPECT_EQ(error.text(), "grimspire-inspect: write error: No space left on device\n");
+    EXPECT_EQ(error.text(),
+              "grimspire-inspect: cannot write to standard output: No space left on device\n");
     EXPECT_EQ(disk.writes, 1);
     EXPECT_EQ(typed.seen_at_each_wait.size(), 0u);
 

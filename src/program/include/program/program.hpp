@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "save/save_image.hpp"
@@ -15,12 +16,14 @@ namespace grimspire {
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
                   OutputSink& error);
 
-// Loads the already opened save file and runs the menus until Exit or the end of input.
+// Loads the already opened save file and runs the menus until Exit or the end of input. A load
+// failure shows its message on `output` and says why on `error`, naming the file `file_name`.
 int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
-                       OutputSink& error);
+                       OutputSink& error, std::string_view file_name = "save file");
 
 // Loads the already opened save file and writes every slot to `output` as one JSON document. A
-// load failure writes its message to `error` and nothing to `output`, with status 1.
-int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error);
+// load failure writes nothing to `output` and one line to `error` that says why, with status 1.
+int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
+                  std::string_view file_name = "save file");
 
 }  // namespace grimspire

@@ -92,14 +92,23 @@ struct SaveImage {
 // Loading ends the program when the file is cut short or cannot be positioned; the message is
 // the one the user sees. A type of the program's own, as its other endings are: std::runtime_error
 // would link the old reference-counted string, and all it needs, into the static program.
-class LoadFailure {
-  public:
-    explicit LoadFailure(std::string message) : message_(std::move(message)) {}
-    const char* what() const { return message_.c_str(); }
+struct LoadFailure {
+    std::string message;
+    // How far the file reached: the bytes before the slot that could not be read, and those of
+    // it that arrived.
+    std::uint64_t length_seen = 0;
+    int error_number = 0;  // errno of the failed seek or read; 0 when the file just ended
+    bool seek_failed = false;
 
-  private:
-    std::string message_;
+    const char* what() const { return message.c_str(); }
 };
+
+// What loading a file of `length` bytes meets: the short read of the first slot it cannot hold
+// whole (a position past the end reads nothing). Only for a length under SAVE_FILE_SIZE.
+LoadFailure short_file_failure(std::uint64_t length);
+
+// What loading meets when the file cannot be positioned at slot `slot`.
+LoadFailure seek_failure(std::size_t slot, int error_number);
 
 // What the loader reads a save file through: positioned reads of raw bytes, nothing else.
 class SaveFile {
@@ -109,27 +118,46 @@ class SaveFile {
     virtual bool seek(std::uint64_t offset) = 0;
     // Reads until `into` is full, the file ends or a read fails; returns the bytes delivered.
     virtual std::size_t read(std::span<std::uint8_t> into) = 0;
+    // The errno of the last seek or read that failed, 0 if none did.
+    virtual int last_error() const { return 0; }
+    // The length before anything is read, where the file has one.
+    virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 };
 
 // A save file on disk, opened for reading only and closed with this object.
 class DescriptorSaveFile final : public SaveFile {
   public:
-    explicit DescriptorSaveFile(int descriptor) : descriptor_(descriptor) {}
+    DescriptorSaveFile(int descriptor, std::optional<std::uint64_t> size)
+        : descriptor_(descriptor), size_(size) {}
     ~DescriptorSaveFile() override;
     DescriptorSaveFile(const DescriptorSaveFile&) = delete;
     DescriptorSaveFile& operator=(const DescriptorSaveFile&) = delete;
 
     bool seek(std::uint64_t offset) override;
     std::size_t read(std::span<std::uint8_t> into) override;
+    int last_error() const override { return error_; }
+    std::optional<std::uint64_t> size() const override { return size_; }
 
   private:
     int descriptor_;
+    std::optional<std::uint64_t> size_;
+    int error_ = 0;
 };
 
-// Opens `path` for reading without ever waiting (a named pipe nobody writes to opens at once and
-// then fails to seek) and never as standard input, output or error, even when those are closed.
-// Empty when the file cannot be opened.
-std::unique_ptr<DescriptorSaveFile> open_save_file(const char* path);
+// What a path turned out to name when it was opened.
+enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Pipe, Socket, Other };
+
+struct OpenedSaveFile {
+    std::unique_ptr<DescriptorSaveFile> file;  // empty when the open failed
+    int open_error = 0;                        // errno of the failed open
+    FileKind kind = FileKind::Other;  // a regular file's size() is the file system's (0 in /proc)
+};
+
+// Opens `path` for reading without ever waiting (a named pipe nobody writes to opens at once)
+// and never as standard input, output or error, even when those are closed, and says what it
+// opened. Reading anything but a regular file could wait forever or take bytes from other
+// readers (a device, a pipe, a kernel log), so the caller refuses it before reading a byte.
+OpenedSaveFile open_save_file(const char* path);
 
 // Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.
 class MemorySaveFile final : public SaveFile {
@@ -138,6 +166,7 @@ class MemorySaveFile final : public SaveFile {
 
     bool seek(std::uint64_t offset) override;
     std::size_t read(std::span<std::uint8_t> into) override;
+    std::optional<std::uint64_t> size() const override { return bytes_.size(); }
 
   private:
     std::span<const std::uint8_t> bytes_;
@@ -145,7 +174,7 @@ class MemorySaveFile final : public SaveFile {
 };
 
 // Reads the eight slot images from `file` and decodes those in use. Throws LoadFailure on a
-// failed seek or a short read.
+// failed seek or a short read, and before reading anything when the file's size() is short.
 void load_save_image(SaveFile& file, SaveImage& image);
 
 // Fills the decoded fields of `record` from its raw image.

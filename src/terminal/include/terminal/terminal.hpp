@@ -171,6 +171,14 @@ inline bool is_control_character(unsigned char c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Text from outside (a path, an argument) as a terminal may show it: each character of valid
+// UTF-8 kept, but every control (C0, DEL, and C1 whether a lone byte or encoded) and every byte
+// that is not part of a valid character becomes "?", so that no escape sequence gets through.
+std::string terminal_safe_text(std::string_view text);
+
+// Character value `c` (0..255) as UTF-8: one byte up to 0x7F, two from 0x80.
+void append_utf8(std::string& out, unsigned char c);
+
 // Templates: printf-style format strings with the few placeholders the screens use (%d, %c and
 // %s, the flags '-', '+' and '0' and a field width, and %% for a percent sign), filled as printf
 // fills them. Each template is taken apart while compiling and checked against its arguments

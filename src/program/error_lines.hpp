@@ -1,0 +1,22 @@
+// The lines the program writes to standard error: each begins with the program's name, names
+// the file or argument it is about, made safe for a terminal, and gives the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "save/save_image.hpp"
+
+namespace grimspire {
+
+std::string open_failure_line(std::string_view path, int error_number);
+// Why a file that opened is refused before a byte of it is read; `kind` is not Regular.
+std::string refused_kind_line(std::string_view path, FileKind kind);
+std::string load_failure_line(std::string_view name, const LoadFailure& failure);
+std::string write_failure_line(int error_number);
+std::string ignored_argument_line(std::string_view argument);
+// A command line the program cannot act on, and where to read how to use it.
+std::string usage_error_line(std::string_view problem);
+std::string unknown_option_line(std::string_view option);
+
+}  // namespace grimspire
