@@ -78,8 +78,8 @@ LoadFailure short_file_failure(std::uint64_t length) {
         const std::uint64_t end = SLOT_OFFSETS[slot] + SLOT_SIZE;
         if (length < end) {
             const std::uint64_t start = SLOT_OFFSETS[slot];
-            LoadFailure failure =
-                short_read_failure(slot, length > start ? static_cast<std::size_t>(length - start) : 0);
+            LoadFailure failure = short_read_failure(
+                slot, length > start ? static_cast<std::size_t>(length - start) : 0);
             failure.length_seen = length;
             return failure;
         }

@@ -46,8 +46,8 @@ TEST(BadInputTest, FileSizesAroundTheEightSlots) {
         SCOPED_TRACE(c.size);
         const TempSaveFile file(fixture::resized(whole, c.size));
         const std::string why = c.status == 0 ? ""
-                                              : "grimspire-inspect: '" + file.path() + "': " +
-                                                    std::to_string(c.size) +
+                                              : "grimspire-inspect: '" + file.path() +
+                                                    "': " + std::to_string(c.size) +
                                                     " bytes, a save file holds at least 7824\n";
         EXPECT_EQ(run_program({file.path()}, "7\n"), (ProgramRun{c.output, why, c.status}));
     }

@@ -345,7 +345,9 @@ TEST(JsonDumpTest, ScreensAndDumpNameTheSameCharacters) {
     save.slots[0] = fixture::slot_in_use();
     // No-break space, e acute, y diaeresis, then "A".
     fixture::set_stored_name(*save.slots[0], {0x60, 0xA9, 0xBF, 0x01, 0, 0, 0, 0});
-    const std::string name = "\xC2\xA0\xC3\xA9\xC3\xBF" "A";
+    const std::string name =
+        "\xC2\xA0\xC3\xA9\xC3\xBF"
+        "A";
 
     EXPECT_EQ(parsed_dump(save.bytes())["slots"][0]["name"], name);
     const auto session = testing::run_session(save.bytes(), "1\n1\n2\n\n7\n");
