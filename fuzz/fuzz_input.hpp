@@ -1,12 +1,16 @@
-// How the session fuzzer reads one input, shared by the fuzzer and the seed writer:
+// How the session fuzzer reads one input, shared by the fuzzer, the seed writer and the tests that
+// dump the kept inputs' saves:
 //   byte 0      how the program is started (low three bits) and in what pieces the typed input
 //               arrives (high five bits: 0 all at once, else that many bytes per read)
 //   bytes 1, 2  the save file's length, little-endian (cut to what the input holds)
 //   then        the save file's bytes, then what the user types
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +44,26 @@ inline std::vector<std::uint8_t> encode_input(StartMode mode, std::size_t input_
     input.insert(input.end(), save.begin(), save.end());
     input.insert(input.end(), typed.begin(), typed.end());
     return input;
+}
+
+// One input taken apart; a save length past the input's end is cut to what the input holds.
+struct DecodedInput {
+    StartMode mode;
+    std::size_t input_piece;
+    std::span<const std::uint8_t> save;
+    std::span<const std::uint8_t> typed;
+};
+
+// Nothing when `input` is shorter than its header.
+inline std::optional<DecodedInput> decode_input(std::span<const std::uint8_t> input) {
+    if (input.size() < HEADER_SIZE) {
+        return std::nullopt;
+    }
+    const std::size_t wanted = input[1] | (std::size_t{input[2]} << 8);
+    const auto rest = input.subspan(HEADER_SIZE);
+    const auto save = rest.first(std::min(wanted, rest.size()));
+    return DecodedInput{static_cast<StartMode>(input[0] & MODE_MASK),
+                        std::size_t{input[0]} >> MODE_BITS, save, rest.subspan(save.size())};
 }
 
 }  // namespace grimspire::fuzz

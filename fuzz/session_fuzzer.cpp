@@ -252,15 +252,11 @@ void run_program(Run& run, const std::vector<std::string>& arguments, Bytes type
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace grimspire::fuzz;
-    if (size < HEADER_SIZE) {
+    const auto input = decode_input(Bytes(data, size));
+    if (!input) {
         return 0;
     }
-    const auto mode = static_cast<StartMode>(data[0] & MODE_MASK);
-    const std::size_t piece = data[0] >> MODE_BITS;
-    const std::size_t wanted = data[1] | (std::size_t{data[2]} << 8);
-    const Bytes rest(data + HEADER_SIZE, size - HEADER_SIZE);
-    const Bytes save = rest.first(std::min(wanted, rest.size()));
-    const Bytes typed = rest.subspan(save.size());
+    const auto [mode, piece, save, typed] = *input;
 
     Run run;
     switch (mode) {
