@@ -1,0 +1,109 @@
+// The inspector's entry for the web page, compiled to WebAssembly: the page hands over the save
+// file's bytes and the lines typed so far, the same session as on a terminal runs on them, and
+// the page reads back what it wrote. The page keeps no state of the session: it runs it again
+// from the start after each line, which costs about a millisecond.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "program/program.hpp"
+
+namespace {
+
+// The typed lines, read as standard input would be. The session asks for more than was typed
+// only when it waits for the next line, and it has shown everything up to its prompt by then
+// (the console writes out before every read that may wait): that much of the output is what a
+// terminal shows while the user thinks. Past it, the session meets the end of input.
+class TypedLines final : public grimspire::InputSource {
+  public:
+    TypedLines(std::string_view typed, const grimspire::StringOutput& output)
+        : typed_(typed), output_(output) {}
+
+    std::size_t read_some(std::span<char> buffer) override {
+        const std::size_t count = std::min(buffer.size(), typed_.size() - position_);
+        if (count == 0 && !waited_) {
+            waited_ = true;
+            shown_size_ = output_.text().size();
+        }
+        std::copy_n(typed_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+        position_ += count;
+        return count;
+    }
+
+    bool waited() const { return waited_; }
+    std::size_t shown_size() const { return shown_size_; }
+
+  private:
+    std::string_view typed_;
+    std::size_t position_ = 0;
+    const grimspire::StringOutput& output_;
+    bool waited_ = false;
+    std::size_t shown_size_ = 0;
+};
+
+// What the last run left for the page to read.
+struct LastRun {
+    grimspire::StringOutput output;
+    grimspire::StringOutput error;
+    bool waited = false;
+    std::size_t shown_size = 0;
+};
+
+LastRun last_run;
+
+// A null pointer with a size of 0 is what the page passes for nothing typed.
+std::span<const std::uint8_t> bytes_at(const std::uint8_t* data, std::size_t size) {
+    return size == 0 ? std::span<const std::uint8_t>() : std::span(data, size);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the menus on the save and the typed bytes and returns the exit status; the output is read
+// back below.
+int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* typed,
+                          std::size_t typed_size) {
+    last_run = LastRun{};
+    grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
+    TypedLines input(typed_size == 0 ? std::string_view() : std::string_view(typed, typed_size),
+                     last_run.output);
+    const int status =
+        grimspire::run_loaded_session(save_file, input, last_run.output, last_run.error);
+    last_run.waited = input.waited();
+    last_run.shown_size = input.waited() ? input.shown_size() : last_run.output.text().size();
+    return status;
+}
+
+// Writes the save's JSON dump as output, or its load message as error, and returns the status.
+int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size) {
+    last_run = LastRun{};
+    grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
+    return grimspire::run_json_dump(save_file, last_run.output, last_run.error);
+}
+
+const char* grimspire_output_data() {
+    return last_run.output.text().data();
+}
+std::size_t grimspire_output_size() {
+    return last_run.output.text().size();
+}
+const char* grimspire_error_data() {
+    return last_run.error.text().data();
+}
+std::size_t grimspire_error_size() {
+    return last_run.error.text().size();
+}
+
+// Whether the session stopped to wait for a line beyond those typed (1) or ended by itself, by
+// Exit or a load failure (0); and how much of its output it had written by then.
+int grimspire_waited_for_line() {
+    return last_run.waited ? 1 : 0;
+}
+std::size_t grimspire_shown_size() {
+    return last_run.shown_size;
+}
+
+}  // extern "C"

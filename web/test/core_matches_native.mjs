@@ -1,0 +1,57 @@
+// The WebAssembly core under node against the native program, on every kept fuzz input and on
+// the demo save: the same output, standard error and status for the whole session and for the
+// JSON dump, and the same output at the point where the session waits for the next line.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {test} from 'node:test';
+
+import {fuzzInput, fuzzInputNames, linesAsBytes, loadCore, nativeAtWait, readSetup, runNative,
+  scratchDir} from './support.mjs';
+import {tourLines, walkLines} from './walks.mjs';
+
+const setup = readSetup(process.argv[2]);
+const core = await loadCore(setup);
+const dir = scratchDir(setup, 'core-matches-native');
+
+async function compare(name, save, typed) {
+  const savePath = path.join(dir, name + '.sav');
+  fs.writeFileSync(savePath, save);
+  core.setSave(save);
+
+  const native = runNative(setup, [savePath], typed);
+  const run = core.runSession(typed);
+  assert.deepEqual(Buffer.from(core.output()), native.output, 'session output');
+  assert.deepEqual(Buffer.from(core.error()), native.error, 'session standard error');
+  assert.equal(run.status, native.status, 'session status');
+
+  const atWait = await nativeAtWait(setup, savePath, typed);
+  assert.equal(run.waited, !atWait.ended, 'whether the session waits for another line');
+  assert.deepEqual(Buffer.from(core.output(0, run.shownSize)), atWait.shown,
+    'output shown while the session waits');
+
+  const nativeDump = runNative(setup, ['--json', savePath]);
+  const dump = core.runJsonDump();
+  assert.deepEqual(Buffer.from(core.output()), nativeDump.output, 'JSON dump');
+  assert.deepEqual(Buffer.from(core.error()), nativeDump.error, 'JSON dump standard error');
+  assert.equal(dump.status, nativeDump.status, 'JSON dump status');
+}
+
+for (const name of fuzzInputNames(setup)) {
+  test(`fuzz input ${name}`, async () => {
+    const {save, typed} = fuzzInput(setup, name);
+    await compare(name, save, typed);
+  });
+}
+
+const demo = fs.readFileSync(setup.demo_save);
+const walks = {
+  'every page of files 1, 2 and 5': tourLines([1, 2, 5]),
+  '200 lines round the main menu': walkLines(200),
+  'nothing typed': [],
+};
+for (const [name, lines] of Object.entries(walks)) {
+  test(`demo save, ${name}`, async () => {
+    await compare(name.replace(/\W+/g, '-'), demo, linesAsBytes(lines));
+  });
+}

@@ -1,0 +1,121 @@
+// What the web tests share: the paths the build wrote, the core loaded under node, the native
+// program run on the same save and lines, and the session fuzzer's kept inputs taken apart.
+import {spawn, spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+
+const require = createRequire(import.meta.url);
+
+// The build's paths, from the file CMake writes beside the tests.
+export function readSetup(setupPath) {
+  return JSON.parse(fs.readFileSync(setupPath, 'utf8'));
+}
+
+export async function loadCore(setup) {
+  const createCore = require(setup.core);
+  const bridge = require(setup.bridge);
+  const wasmBinary = fs.readFileSync(setup.core.replace(/\.js$/, '.wasm'));
+  return bridge(await createCore({wasmBinary}));
+}
+
+// A fuzz input: byte 0 says how the program is started, bytes 1 and 2 the save's length
+// (little-endian, cut to what the input holds); the save's bytes follow, then the typed bytes.
+export function splitFuzzInput(bytes) {
+  const saveEnd = Math.min(bytes.length, 3 + (bytes[1] | (bytes[2] << 8)));
+  return {save: bytes.subarray(3, saveEnd), typed: bytes.subarray(saveEnd)};
+}
+
+export function fuzzInput(setup, name) {
+  return splitFuzzInput(fs.readFileSync(path.join(setup.fuzz_inputs, name)));
+}
+
+// Every kept input, in name order.
+export function fuzzInputNames(setup) {
+  return fs.readdirSync(setup.fuzz_inputs).sort();
+}
+
+export function scratchDir(setup, name) {
+  const dir = path.join(setup.output_dir, name);
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(dir, {recursive: true});
+  return dir;
+}
+
+// The native program's whole run: all of `typed`, then the end of input. The input comes from a
+// file, which a program that ends without reading it leaves as it is (a pipe would break).
+export function runNative(setup, args, typed = new Uint8Array()) {
+  const inputPath = path.join(setup.output_dir, `native-input-${process.pid}`);
+  fs.writeFileSync(inputPath, typed);
+  const inputFd = fs.openSync(inputPath, 'r');
+  try {
+    const run = spawnSync(setup.program, args, {stdio: [inputFd, 'pipe', 'pipe'],
+      maxBuffer: 1 << 26});
+    if (run.error) throw run.error;
+    return {status: run.status, output: run.stdout, error: run.stderr};
+  } finally {
+    fs.closeSync(inputFd);
+  }
+}
+
+// Which system call number is read(2), for telling that the program waits on standard input.
+const READ_CALL = {x64: 0, arm64: 63, ia32: 3, arm: 3}[process.arch];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function waitsOnStandardInput(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const state = stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3);
+    const call = fs.readFileSync(`/proc/${pid}/syscall`, 'utf8').split(' ');
+    return state === 'S' && Number(call[0]) === READ_CALL && Number(call[1]) === 0;
+  } catch {
+    return false;  // it has ended
+  }
+}
+
+// What a terminal shows after the user typed `typed` into the native program: it runs with its
+// input open until it ends by itself or sleeps in a read of standard input with all of `typed`
+// delivered (twice in a row, its output unchanged in between). Its output goes to a file, so
+// that what it wrote before the read is all there. Then the input is closed, and the whole run's
+// output and status come too. `ended` says whether it ended before the input was closed.
+export async function nativeAtWait(setup, savePath, typed) {
+  const dir = scratchDir(setup, 'native-at-wait');
+  const outputPath = path.join(dir, 'output');
+  const outputFd = fs.openSync(outputPath, 'w');
+  const child = spawn(setup.program, [savePath], {stdio: ['pipe', outputFd, 'ignore']});
+  fs.closeSync(outputFd);
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  let ended = false;
+  exited.then(() => { ended = true; });
+  child.stdin.on('error', () => {});  // a program that chose Exit reads no further
+  await new Promise((resolve) => child.stdin.write(typed, () => resolve()));
+  let shown = null;
+  for (let seen = -1; !ended;) {
+    if (waitsOnStandardInput(child.pid)) {
+      const size = fs.statSync(outputPath).size;
+      if (size === seen) {
+        shown = fs.readFileSync(outputPath);
+        break;
+      }
+      seen = size;
+    } else {
+      seen = -1;
+    }
+    await sleep(3);
+  }
+  child.stdin.end();
+  const status = await exited;
+  const output = fs.readFileSync(outputPath);
+  return {ended: shown === null, shown: shown ?? output, output, status};
+}
+
+// Text as the page shows output: each byte the character of the same value.
+export function bytesAsText(bytes) {
+  let text = '';
+  for (const byte of bytes) text += String.fromCharCode(byte);
+  return text;
+}
+
+export function linesAsBytes(lines) {
+  return Buffer.from(lines.map((line) => line + '\n').join(''), 'utf8');
+}

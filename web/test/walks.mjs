@@ -1,0 +1,31 @@
+// Lines that walk the demo save's screens, for the tests and the benchmark.
+
+// The inventory menu's classes as the program lists them: key and number of items.
+const INVENTORY_CLASS_SIZES = [['1', 11], ['2', 5], ['3', 6], ['4', 9], ['5', 2], ['6', 5],
+  ['7', 2], ['8', 14]];
+const ITEM_LABELS = '123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+const DSS_CARD_KEYS = '123456789ABCDEFGHIJK';
+
+// Every page of each file named: stats, equipment, each card, each item of each class, the
+// relics and the checksum; then Exit.
+export function tourLines(files) {
+  const lines = [];
+  for (const file of files) {
+    lines.push('1', String(file), '2', '', '3', '', '4');
+    for (const key of DSS_CARD_KEYS) lines.push(key, '');
+    lines.push('', '5');
+    for (const [key, size] of INVENTORY_CLASS_SIZES) {
+      lines.push(key);
+      for (const label of ITEM_LABELS.slice(0, size)) lines.push(label, '');
+      lines.push('');
+    }
+    lines.push('9', '', '', '6', '');
+  }
+  return [...lines, '7'];
+}
+
+// `count` lines that go round the main menu's pages and back, the session still open after them.
+export function walkLines(count) {
+  const cycle = ['2', '', '3', '', '4', '', '5', '', '6', ''];
+  return Array.from({length: count}, (_, i) => cycle[i % cycle.length]);
+}
