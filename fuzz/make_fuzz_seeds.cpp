@@ -118,6 +118,22 @@ Bytes odd_names_save() {
     return save_bytes(slots);
 }
 
+// Names that run as a script where a page builds markup from the screens: the file list shows
+// them as "1. <style a", "2. onload='", "3. ;alert()" and "4. '>", one under another, so that the
+// text between them falls inside a tag or an attribute. Then an entity, quotes and a control
+// character, which must show as they are.
+Bytes markup_names_save() {
+    constexpr std::array<std::string_view, 5> names = {"<style a", "onload='", ";alert()", "'>",
+                                                       "&lt;\"'\a"};
+    Slots slots;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SlotRecord slot = slot_in_use();
+        names[i].copy(slot.name.data(), grimspire::NAME_LENGTH);
+        slots[i] = slot;
+    }
+    return save_bytes(slots);
+}
+
 // Numbers that name no card or item, and extreme values in every number shown.
 Bytes unknown_entries_save() {
     Slots slots;
@@ -166,6 +182,8 @@ int main(int argc, char** argv) {
     seeds.write("crlf", demo, with_crlf(menu_walk) + "\r\r\n");
     seeds.write("odd-names", odd_names_save(),
                 "1\n1\n2\n\n3\n\n4\n\n5\n1\n\n9\n\n\n1\n2\n2\n\n5\n9\n\n\n1\n3\n2\n\n7\n");
+    seeds.write("markup-names", markup_names_save(), "1\n1\n2\n\n1\n5\n3\n\n7\n");
+    seeds.write("json-markup-names", markup_names_save(), "", StartMode::JsonDump);
     seeds.write("unknown-entries", unknown_entries_save(),
                 "1\n8\n2\n\n3\n\n4\n1\n\n\n5\n8\n\n9\n\n\n6\n\n7\n");
     seeds.write("all-slots-empty", save_bytes({}), "2\n\n3\n\n4\n\n5\n\n6\n\n1\n1\n\n");
