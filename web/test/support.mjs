@@ -45,6 +45,7 @@ export function scratchDir(setup, name) {
 // The native program's whole run: all of `typed`, then the end of input. The input comes from a
 // file, which a program that ends without reading it leaves as it is (a pipe would break).
 export function runNative(setup, args, typed = new Uint8Array()) {
+  fs.mkdirSync(setup.output_dir, {recursive: true});
   const inputPath = path.join(setup.output_dir, `native-input-${process.pid}`);
   fs.writeFileSync(inputPath, typed);
   const inputFd = fs.openSync(inputPath, 'r');
@@ -79,8 +80,8 @@ function waitsOnStandardInput(pid) {
 // that what it wrote before the read is all there. Then the input is closed, and the whole run's
 // output and status come too. `ended` says whether it ended before the input was closed.
 export async function nativeAtWait(setup, savePath, typed) {
-  const dir = scratchDir(setup, 'native-at-wait');
-  const outputPath = path.join(dir, 'output');
+  fs.mkdirSync(setup.output_dir, {recursive: true});
+  const outputPath = path.join(setup.output_dir, `native-output-${process.pid}`);
   const outputFd = fs.openSync(outputPath, 'w');
   const child = spawn(setup.program, [savePath], {stdio: ['pipe', outputFd, 'ignore']});
   fs.closeSync(outputFd);

@@ -1,0 +1,100 @@
+// Driving the page in headless Chromium through puppeteer-core, the way a test from outside the
+// project would: the page's only file input, its only text input and the element with
+// role="log", nothing else of its markup.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+
+import {bytesAsText} from './support.mjs';
+
+export const FILE_INPUT = 'input[type=file]';
+export const LINE_INPUT = 'input[type=text]';
+export const LOG = '[role=log]';
+
+export async function launch(setup) {
+  const require = createRequire(path.join(setup.node_modules, '..', 'package.json'));
+  const puppeteer = require('puppeteer-core');
+  // As root, Chromium runs only without its sandbox.
+  return puppeteer.launch({executablePath: setup.chromium, headless: true,
+    args: ['--no-sandbox', '--disable-gpu']});
+}
+
+export const pageUrl = (setup) => pathToFileURL(setup.page).href;
+
+// A fresh page at `width` by `height`, with what the tests watch for: dialogs (which nothing
+// may open), errors of the page's script, and Content-Security-Policy violations.
+export async function openPage(browser, setup, {width = 1280, height = 900} = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({width, height});
+  const watched = {dialogs: [], errors: []};
+  page.on('dialog', async (dialog) => {
+    watched.dialogs.push(dialog.message());
+    await dialog.dismiss();
+  });
+  page.on('pageerror', (error) => watched.errors.push(String(error)));
+  await page.evaluateOnNewDocument(() => {
+    window.policyViolations = [];
+    document.addEventListener('securitypolicyviolation',
+      (event) => window.policyViolations.push(event.violatedDirective));
+  });
+  await page.goto(pageUrl(setup));
+  page.watched = watched;
+  return page;
+}
+
+export async function policyViolations(page) {
+  return page.evaluate(() => window.policyViolations);
+}
+
+export async function chooseFile(page, filePath) {
+  const input = await page.$(FILE_INPUT);
+  await input.uploadFile(filePath);
+}
+
+export async function logText(page) {
+  return page.$eval(LOG, (log) => log.textContent);
+}
+
+// Waits until the log shows `expected` (the native program's bytes), then compares, so that a
+// difference is reported whole.
+export async function expectLog(page, expected, message) {
+  const text = typeof expected === 'string' ? expected : bytesAsText(expected);
+  try {
+    await page.waitForFunction((selector, want) =>
+      document.querySelector(selector).textContent === want, {timeout: 5000}, LOG, text);
+  } catch {
+    // reported below
+  }
+  assert.equal(await logText(page), text, message);
+}
+
+// Types a line into the line box and sends it with Enter.
+export async function typeLine(page, line) {
+  await page.focus(LINE_INPUT);
+  if (line.length > 0) await page.type(LINE_INPUT, line);
+  await page.keyboard.press('Enter');
+}
+
+// The clickable elements inside the log, by their text.
+export async function logButtons(page) {
+  return page.$$eval(`${LOG} button`, (buttons) => buttons.map((b) => b.textContent));
+}
+
+// Clicks the one entry of the log that begins with `start`.
+export async function clickLogEntry(page, start) {
+  const matching = [];
+  for (const button of await page.$$(`${LOG} button`)) {
+    if ((await button.evaluate((b) => b.textContent)).startsWith(start)) matching.push(button);
+  }
+  assert.equal(matching.length, 1, `one clickable entry ${JSON.stringify(start)} in the log; ` +
+    `there are ${JSON.stringify(await logButtons(page))}`);
+  await matching[0].click();
+}
+
+export async function screenshot(page, setup, name) {
+  const dir = path.join(setup.output_dir, 'screenshots');
+  fs.mkdirSync(dir, {recursive: true});
+  await page.screenshot({path: path.join(dir, `${name}.png`), fullPage: true});
+}

@@ -1,0 +1,369 @@
+// The page in headless Chromium, loaded from file://, against the native program.
+//   node page_test.mjs TEST_SETUP GROUP
+// GROUP is one of the groups below; each runs in a browser of its own.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {chooseFile, clickLogEntry, expectLog, FILE_INPUT, launch, LINE_INPUT, LOG, logButtons,
+  logText, openPage, pageUrl, policyViolations, screenshot, typeLine} from './browser.mjs';
+import {bytesAsText, fuzzInput, linesAsBytes, nativeAtWait, readSetup, runNative,
+  scratchDir} from './support.mjs';
+
+const [setupPath, group] = process.argv.slice(2);
+const setup = readSetup(setupPath);
+const dir = scratchDir(setup, `page-${group}`);
+let browser;
+before(async () => { browser = await launch(setup); });
+after(async () => { await browser?.close(); });
+
+// A save kept among the fuzz inputs, written as a file of the given name.
+function saveFromFuzzInput(inputName, fileName) {
+  const savePath = path.join(dir, fileName);
+  fs.writeFileSync(savePath, fuzzInput(setup, inputName).save);
+  return savePath;
+}
+
+// What the native program shows after `lines`: the log must hold exactly that.
+async function nativeShows(savePath, lines) {
+  return (await nativeAtWait(setup, savePath, linesAsBytes(lines))).shown;
+}
+
+const nativeDump = (savePath) => JSON.parse(runNative(setup, ['--json', savePath]).output);
+
+const visible = (page, selector) => page.$eval(selector, (e) => !e.closest('[hidden]'));
+
+const groups = {
+  // Every screen by typing, the log compared with the native program after each line, and a
+  // screenshot of each kind of screen.
+  Screens() {
+    test('every screen, typed line by line, shows what the native program shows', async () => {
+      const page = await openPage(browser, setup);
+      await chooseFile(page, setup.demo_save);
+      await expectLog(page, await nativeShows(setup.demo_save, []), 'the first screen');
+      await screenshot(page, setup, 'main-menu');
+      const steps = [['1', 'file-list'], ['1'], ['2', 'stats'], [''], ['3', 'equipment'], [''],
+        ['4', 'dss-cards'], ['1', 'card'], [''], ['b'], [''], [''], ['5', 'inventory']];
+      for (const itemClass of '12345678') {
+        steps.push([itemClass, itemClass === '1' ? 'item-list' : undefined],
+          ['1', itemClass === '1' ? 'item' : undefined], [''], ['']);
+      }
+      steps.push(['9', 'relics'], [''], [''], ['6', 'checksum'], [''], ['1'], ['5'],
+        ['6', 'checksum-mismatch'], [''], ['x'], ['any text'], ['7', 'session-ended']);
+      const lines = [];
+      for (const [line, view] of steps) {
+        lines.push(line);
+        await typeLine(page, line);
+        await expectLog(page, await nativeShows(setup.demo_save, lines),
+          `after the lines ${JSON.stringify(lines)}`);
+        if (view) await screenshot(page, setup, view);
+      }
+      assert.equal(await visible(page, '#session-end'), true, 'the end of the session is told');
+      assert.equal(await page.$eval(LINE_INPUT, (e) => e.disabled), true);
+      assert.deepEqual(page.watched.errors, []);
+    });
+  },
+
+  // The same walk by clicking the keys of each newest screen and the Send button.
+  Clicks() {
+    test('clicking menu lines sends their keys', async () => {
+      const page = await openPage(browser, setup);
+      await chooseFile(page, setup.demo_save);
+      await expectLog(page, await nativeShows(setup.demo_save, []));
+      const lines = [];
+      const clicks = ['1. Select file', '5. QUILL', '2. View stats', null, '4. View DSS',
+        'B. Salamander', null, null, '5. View inventory', '8. View Usable Items', 'B. Heart',
+        null, null, '9. View Relics', null, null, '7. Exit'];
+      for (const entry of clicks) {
+        const shownBefore = await logText(page);
+        if (entry === null) {
+          await page.click('#send');  // the line box is empty: an empty line
+          lines.push('');
+        } else {
+          await clickLogEntry(page, entry);
+          lines.push(entry[0]);
+        }
+        const shown = bytesAsText(await nativeShows(setup.demo_save, lines));
+        await expectLog(page, shown, `after clicking ${JSON.stringify(entry)}`);
+        // Only the newest screen's keys can be clicked, each entry as the screen shows it.
+        const newest = shown.slice(shownBefore.length);
+        for (const button of await logButtons(page)) {
+          assert.match(button, /^[0-9A-Z]\. \S/);
+          assert.ok(newest.includes(button), `${JSON.stringify(button)} is on the newest screen`);
+        }
+      }
+      assert.deepEqual(await logButtons(page), [], 'an ended session has no keys to click');
+      await page.click('#restart');
+      await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+    });
+
+    test('the file list offers each file to click', async () => {
+      const page = await openPage(browser, setup);
+      await chooseFile(page, setup.demo_save);
+      await typeLine(page, '1');
+      const shown = bytesAsText(await nativeShows(setup.demo_save, ['1']));
+      await expectLog(page, shown);
+      const fileList = shown.slice(shown.lastIndexOf('Choose a file'));
+      assert.deepEqual(await logButtons(page), fileList.match(/^[1-8]\. .*$/gm));
+    });
+  },
+
+  // Keyboard only: the file chooser, the lines, a key of the log and the restart.
+  Keyboard() {
+    test('the page works with the keyboard alone', async () => {
+      const page = await openPage(browser, setup);
+      const focused = () => page.evaluate(() => {
+        const e = document.activeElement;
+        return e ? `${e.tagName.toLowerCase()}${e.type ? '[type=' + e.type + ']' : ''}` : '';
+      });
+      for (let presses = 0; (await focused()) !== 'input[type=file]'; ++presses) {
+        assert.ok(presses < 10, 'Tab reaches the file chooser');
+        await page.keyboard.press('Tab');
+      }
+      const [chooser] = await Promise.all([page.waitForFileChooser(),
+        page.keyboard.press('Space')]);
+      await chooser.accept([setup.demo_save]);
+      await expectLog(page, await nativeShows(setup.demo_save, []));
+      assert.equal(await focused(), 'input[type=text]', 'the line box has the focus');
+
+      await page.keyboard.type('4');
+      await page.keyboard.press('Enter');
+      await expectLog(page, await nativeShows(setup.demo_save, ['4']));
+      // Back from the line box: the newest screen's last key, the last card.
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      const key = await page.evaluate(() => document.activeElement.textContent);
+      await page.keyboard.press('Enter');
+      await expectLog(page, await nativeShows(setup.demo_save, ['4', key[0]]));
+      assert.equal(await focused(), 'input[type=text]', 'the focus is back in the line box');
+
+      for (const line of ['', '', '7']) {
+        await page.keyboard.type(line);
+        await page.keyboard.press('Enter');
+      }
+      await expectLog(page, await nativeShows(setup.demo_save, ['4', key[0], '', '', '7']));
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'restart',
+        'the end of the session offers to start again');
+      await page.keyboard.press('Enter');
+      await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+      assert.equal(await focused(), 'input[type=text]');
+    });
+  },
+
+  // The overview against the JSON dump, and the dump saved as a file.
+  Overview() {
+    test('the table and each file\'s details show the JSON dump\'s figures', async () => {
+      const page = await openPage(browser, setup);
+      await chooseFile(page, setup.demo_save);
+      await page.waitForSelector('#overview:not([hidden])');
+      const slots = nativeDump(setup.demo_save).slots;
+      const rows = await page.$$eval('#files tbody tr',
+        (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+      assert.deepEqual(rows, slots.map((slot) => slot.in_use
+        ? [`File ${slot.file}`, slot.name, String(slot.level), slot.play_time.text,
+          slot.checksum.matches ? 'matches' : 'does not match']
+        : [String(slot.file), 'no file', '', '', '']));
+
+      for (const slot of slots.filter((s) => s.in_use)) {
+        const buttons = await page.$$('#files tbody button');
+        const index = slots.filter((s) => s.in_use).indexOf(slot);
+        await buttons[index].click();
+        const shown = await page.$eval('#file-details', (details) => ({
+          heading: details.querySelector('h3').textContent,
+          tables: [...details.querySelectorAll('table')].map((table) =>
+            [...table.tBodies[0].rows].map((tr) => [...tr.cells].map((td) => td.textContent))),
+          lists: [...details.querySelectorAll('section')].map((section) =>
+            [...section.querySelectorAll('li')].map((li) => li.textContent)),
+          text: details.textContent,
+        }));
+        const [status, stats, equipment, inventory] = shown.tables;
+        assert.equal(shown.heading, `File ${slot.file}: ${slot.name}`);
+        assert.deepEqual(status, [[slot.play_time.text, slot.level, slot.experience, slot.hp,
+          slot.mp, `${slot.hearts}/${slot.max_hearts}`, slot.subweapon].map(String)]);
+        assert.deepEqual(stats, ['base', 'equip', 'dss', 'unknown'].map((source, i) =>
+          [['Base', 'Equip', 'DSS', '????'][i],
+            ...['STR', 'DEF', 'INT', 'LCK'].map((s) => String(slot.stats[source][s]))]));
+        assert.deepEqual(equipment.map((row) => row[1]),
+          ['action_card', 'attribute_card', 'armor', 'arm_1', 'arm_2']
+            .map((key) => slot.equipment[key].name));
+        assert.deepEqual(inventory,
+          slot.items.map((item) => [item.name, item.class, String(item.count)]));
+        assert.deepEqual(shown.lists, [slot.dss_cards, slot.relics]);
+        assert.ok(shown.text.includes(`stored ${slot.checksum.stored}, calculated ` +
+          `${slot.checksum.calculated}`), 'the checksum figures');
+      }
+    });
+
+    test('the JSON dump is saved as the native program writes it', async () => {
+      const page = await openPage(browser, setup);
+      const downloads = path.join(dir, 'downloads');
+      fs.mkdirSync(downloads, {recursive: true});
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior',
+        {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+      const done = new Promise((resolve) => session.on('Browser.downloadProgress',
+        (event) => { if (event.state === 'completed') resolve(); }));
+      await chooseFile(page, setup.demo_save);
+      await page.waitForSelector('#overview:not([hidden])');
+      await page.click('#download');
+      await done;
+      assert.deepEqual(fs.readFileSync(path.join(downloads, 'demo.json')),
+        runNative(setup, ['--json', setup.demo_save]).output);
+    });
+  },
+
+  // A file too short, names that are markup, and the next file after a bad one.
+  BadInput() {
+    test('a file too short shows the load message, and the next file opens', async () => {
+      const page = await openPage(browser, setup);
+      const shortSave = saveFromFuzzInput('seed-save-short', 'short.sav');
+      await chooseFile(page, shortSave);
+      const native = runNative(setup, [shortSave]);
+      await expectLog(page, native.output, 'the load message, as the native program shows it');
+      assert.equal(await visible(page, '#session-end'), true);
+      assert.match(await page.$eval('#session-end', (e) => e.textContent),
+        new RegExp(`exit status ${native.status}\\b`));
+      const dumpError = runNative(setup, ['--json', shortSave]).error.toString('latin1');
+      assert.ok((await page.$eval('#overview-status', (e) => e.textContent)).includes(dumpError),
+        'the overview gives the JSON dump\'s message');
+      assert.equal(await visible(page, '#overview'), false);
+
+      await chooseFile(page, setup.demo_save);
+      await expectLog(page, await nativeShows(setup.demo_save, []), 'the next file opens');
+      await typeLine(page, '2');
+      await expectLog(page, await nativeShows(setup.demo_save, ['2']));
+      assert.equal(await visible(page, '#overview'), true);
+    });
+
+    test('names that are markup show as text and run nothing', async () => {
+      const page = await openPage(browser, setup);
+      const markup = saveFromFuzzInput('seed-markup-names', '<img src=x onerror=alert(1)>.sav');
+      await chooseFile(page, markup);
+      const lines = [];
+      for (const line of ['1', '1', '2', '', '1', '5', '2']) {
+        lines.push(line);
+        await typeLine(page, line);
+        await expectLog(page, await nativeShows(markup, lines));
+      }
+      await screenshot(page, setup, 'markup-names');
+      const slots = nativeDump(markup).slots;
+      const names = await page.$$eval('#files tbody tr', (trs) => trs.map((tr) =>
+        tr.cells[1].textContent));
+      assert.deepEqual(names, slots.map((slot) =>
+        slot.in_use ? slot.name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?') : 'no file'));
+      assert.match(await page.$eval('#file-status', (e) => e.textContent),
+        /^<img src=x onerror=alert\(1\)>\.sav: /);
+      await new Promise((resolve) => setTimeout(resolve, 300));  // time for a load event
+      assert.deepEqual(page.watched.dialogs, [], 'no script ran');
+      assert.deepEqual(await policyViolations(page), [], 'nothing the policy had to stop');
+      assert.deepEqual(await page.$$eval('style, script, img, iframe, svg',
+        (found) => found.map((e) => e.tagName)), ['STYLE', 'SCRIPT'], 'only the page\'s own');
+      assert.deepEqual(await page.$$eval(`${LOG} *`, (found) =>
+        [...new Set(found.map((e) => e.tagName))].filter((tag) => tag !== 'BUTTON')),
+      ['SPAN'], 'the log holds nothing but text and keys');
+
+      // The same text built as markup, on a page without the policy, does run: the names are a
+      // real attack, not a harmless one.
+      const blank = await browser.newPage();
+      const alerts = [];
+      blank.on('dialog', async (dialog) => { alerts.push(dialog.type()); await dialog.dismiss(); });
+      await blank.evaluate((text) => { document.body.innerHTML = `<pre>${text}</pre>`; },
+        await logText(page));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.deepEqual(alerts, ['alert']);
+    });
+
+    test('a file dropped on the page opens', async () => {
+      const page = await openPage(browser, setup);
+      const bytes = [...fs.readFileSync(setup.demo_save)];
+      await page.evaluate((content) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(content)], 'dropped.sav'));
+        document.querySelector('main').dispatchEvent(new DragEvent('drop',
+          {dataTransfer: transfer, bubbles: true, cancelable: true}));
+      }, bytes);
+      await expectLog(page, await nativeShows(setup.demo_save, []));
+      assert.match(await page.$eval('#file-status', (e) => e.textContent), /^dropped\.sav: /);
+    });
+  },
+
+  // Every request the page makes, through a whole visit: none but the page itself.
+  Requests() {
+    test('the page requests nothing beyond itself', async () => {
+      const page = await browser.newPage();
+      const session = await page.createCDPSession();
+      await session.send('Network.enable');
+      const requested = [];
+      session.on('Network.requestWillBeSent', (event) => requested.push(event.request.url));
+      page.on('request', (request) => requested.push(request.url()));
+      const downloads = path.join(dir, 'downloads');
+      fs.mkdirSync(downloads, {recursive: true});
+      await session.send('Browser.setDownloadBehavior',
+        {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+      await page.goto(pageUrl(setup));
+      await chooseFile(page, setup.demo_save);
+      for (const line of ['1', '5', '4', 'b', '', '', '5', '9', '', '']) {
+        await typeLine(page, line);
+      }
+      await clickLogEntry(page, '7. Exit');
+      await page.click('#files tbody tr:nth-child(2) button');
+      await page.click('#download');
+      await chooseFile(page, saveFromFuzzInput('seed-save-short', 'short.sav'));
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual([...new Set(requested)], [pageUrl(setup)]);
+    });
+
+    test('the policy allows no connection', async () => {
+      const page = await openPage(browser, setup);
+      const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
+        (meta) => meta.content);
+      for (const directive of ["default-src 'none'", "connect-src 'none'"]) {
+        assert.ok(policy.split('; ').includes(directive), `${directive} in ${policy}`);
+      }
+      const attempt = await page.evaluate(() =>
+        fetch(location.href).then(() => 'fetched', (error) => error.name));
+      assert.equal(attempt, 'TypeError', 'a fetch of the page itself is refused');
+      assert.deepEqual(await policyViolations(page), ['connect-src']);
+    });
+  },
+
+  // A phone's width and a desktop's: nothing wider than the window, the widest rule on one line.
+  Layout() {
+    for (const [width, height] of [[360, 740], [1280, 900]]) {
+      test(`the page at ${width} px wide`, async () => {
+        const page = await openPage(browser, setup, {width, height});
+        await chooseFile(page, setup.demo_save);
+        await typeLine(page, '4');
+        await expectLog(page, await nativeShows(setup.demo_save, ['4']));
+        const layout = await page.evaluate((selectors) => {
+          const log = document.querySelector(selectors.log);
+          const rule = '-'.repeat(60);
+          const text = log.lastChild.firstChild;  // the newest screen's first piece of text
+          const range = document.createRange();
+          const at = text.data.indexOf(rule);
+          range.setStart(text, at);
+          range.setEnd(text, at + rule.length);
+          const right = (selector) => document.querySelector(selector).getBoundingClientRect()
+            .right;
+          return {
+            pageWidth: document.documentElement.scrollWidth,
+            ruleBoxes: at < 0 ? -1 : range.getClientRects().length,
+            rights: [selectors.log, selectors.line, selectors.file, '#send'].map(right),
+          };
+        }, {log: LOG, line: LINE_INPUT, file: FILE_INPUT});
+        assert.ok(layout.pageWidth <= width, `the page is ${layout.pageWidth} px wide`);
+        assert.equal(layout.ruleBoxes, 1, 'the sixty-column rule stays on one line');
+        for (const right of layout.rights) assert.ok(right <= width, `${right} px within ${width}`);
+        await screenshot(page, setup, `layout-${width}`);
+      });
+    }
+  },
+};
+
+if (!(group in groups)) {
+  console.error(`page_test: no group ${group}; the groups are ${Object.keys(groups).join(', ')}`);
+  process.exit(2);
+}
+groups[group]();
