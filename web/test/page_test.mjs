@@ -117,13 +117,14 @@ const groups = {
         const e = document.activeElement;
         return e ? `${e.tagName.toLowerCase()}${e.type ? '[type=' + e.type + ']' : ''}` : '';
       });
+      // Asked for first, so that the browser hands the chooser to the test from the start.
+      const chooserShown = page.waitForFileChooser({timeout: 10000});
       for (let presses = 0; (await focused()) !== 'input[type=file]'; ++presses) {
         assert.ok(presses < 10, 'Tab reaches the file chooser');
         await page.keyboard.press('Tab');
       }
-      const [chooser] = await Promise.all([page.waitForFileChooser(),
-        page.keyboard.press('Space')]);
-      await chooser.accept([setup.demo_save]);
+      await page.keyboard.press('Space');
+      await (await chooserShown).accept([setup.demo_save]);
       await expectLog(page, await nativeShows(setup.demo_save, []));
       assert.equal(await focused(), 'input[type=text]', 'the line box has the focus');
 
