@@ -30,7 +30,6 @@
   let saveName = '';
   let typed = new Uint8Array(0);  // every line sent since the session started, newlines included
   let shownSize = 0;  // how much of the session's output the panel holds
-  let history = null;  // the output before the newest screen, as one text node
   let newest = null;  // the newest screen, whose keys are buttons
   let dump = null;  // the JSON dump's bytes, for saving
   let opening = 0;  // the latest file chosen; an older one still being read is dropped
@@ -90,9 +89,8 @@
   }
 
   function clearPanel() {
-    history = document.createTextNode('');
-    newest = document.createElement('span');
-    panel.replaceChildren(history, newest);
+    panel.replaceChildren();
+    newest = null;
     shownSize = 0;
   }
 
@@ -101,8 +99,12 @@
   function runSession() {
     const run = core.runSession(typed);
     const end = run.waited ? run.shownSize : run.outputSize;
-    history.appendData(newest.textContent);
-    newest.replaceChildren(...screenNodes(bytesAsText(core.output(shownSize, end)), run.waited));
+    // Each screen is a block of its own, so that a new one is laid out without the ones before.
+    if (newest) newest.replaceChildren(newest.textContent);
+    newest = document.createElement('span');
+    newest.className = 'screen';
+    newest.append(...screenNodes(bytesAsText(core.output(shownSize, end)), run.waited));
+    panel.append(newest);
     shownSize = end;
     panel.scrollTop = panel.scrollHeight;
     setLineEnabled(run.waited);
