@@ -1,0 +1,118 @@
+// The web page's entry (src/web_main.cpp), built natively as well, so that it runs here and under
+// the sanitizers: whole sessions through the C functions the page calls.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fixture/save_fixture.hpp"
+#include "support/every_screen_walk.hpp"
+#include "support/session_runner.hpp"
+
+// What src/web_main.cpp exports to the page.
+extern "C" {
+int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* typed,
+                          std::size_t typed_size);
+int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size);
+const char* grimspire_output_data();
+std::size_t grimspire_output_size();
+const char* grimspire_error_data();
+std::size_t grimspire_error_size();
+int grimspire_waited_for_line();
+std::size_t grimspire_shown_size();
+}
+
+namespace grimspire::testing {
+namespace {
+
+std::string last_output() {
+    return {grimspire_output_data(), grimspire_output_size()};
+}
+std::string last_error() {
+    return {grimspire_error_data(), grimspire_error_size()};
+}
+
+// Where the terminal program would sit waiting for the user: its input is the typed bytes and
+// then a read that never returns, stood in for by an exception that stops the session there.
+struct WouldWait {};
+class InputThatWaits final : public InputSource {
+  public:
+    explicit InputThatWaits(std::string_view typed) : typed_(typed) {}
+    std::size_t read_some(std::span<char> buffer) override {
+        if (typed_.empty()) {
+            throw WouldWait{};
+        }
+        const std::size_t count = typed_.copy(buffer.data(), buffer.size());
+        typed_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view typed_;
+};
+
+// The output a terminal shows when the session waits after `typed`; empty when it never waits.
+std::string shown_while_waiting(const fixture::Bytes& save, std::string_view typed) {
+    MemorySaveFile file(save);
+    InputThatWaits in(typed);
+    StringOutput out;
+    StringOutput err;
+    try {
+        run_loaded_session(file, in, out, err);
+    } catch (const WouldWait&) {
+        return out.text();
+    }
+    return {};
+}
+
+TEST(WebEntryTest, ASessionShowsWhatATerminalShowsUntilItWaits) {
+    const fixture::Bytes demo = fixture::demo_save().bytes();
+    const fixture::Bytes short_save = fixture::resized(demo, 1000);
+    struct Case {
+        const fixture::Bytes& save;
+        std::string typed;
+        bool waits;
+    };
+    const Case cases[] = {
+        {demo, "", true},
+        {demo, "1\n5\n2\n", true},
+        {demo, "5\n1\n3", true},  // the last line not yet ended
+        {demo, every_screen_keys(), false},
+        {demo, "7\nmore lines after Exit\n", false},
+        {short_save, "", false},
+        {short_save, "2\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.typed) + ", " + std::to_string(c.save.size()));
+        const int status =
+            grimspire_run_session(c.save.data(), c.save.size(), c.typed.data(), c.typed.size());
+        EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
+                  run_session(c.save, c.typed));
+        EXPECT_EQ(grimspire_waited_for_line(), c.waits ? 1 : 0);
+        EXPECT_EQ(last_output().substr(0, grimspire_shown_size()),
+                  c.waits ? shown_while_waiting(c.save, c.typed) : last_output());
+    }
+}
+
+TEST(WebEntryTest, NothingTypedAndNoSaveAreEmptyInputs) {
+    const int status = grimspire_run_session(nullptr, 0, nullptr, 0);
+    EXPECT_EQ((SessionResult{last_output(), status, last_error()}), run_session({}, ""));
+    EXPECT_EQ(grimspire_waited_for_line(), 0);
+}
+
+TEST(WebEntryTest, TheJsonDumpIsTheOneTheOptionWrites) {
+    const fixture::Bytes demo = fixture::demo_save().bytes();
+    for (const fixture::Bytes& save : {demo, fixture::resized(demo, 3000)}) {
+        SCOPED_TRACE(save.size());
+        const TempSaveFile file(save);
+        const int status = grimspire_run_json_dump(save.data(), save.size());
+        EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
+                  run_with_arguments({"--json", file.path()}, ""));
+    }
+}
+
+}  // namespace
+}  // namespace grimspire::testing
