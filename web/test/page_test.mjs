@@ -332,6 +332,13 @@ const groups = {
 
   // A phone's width and a desktop's: nothing wider than the window, the widest rule on one line.
   Layout() {
+    test('one file chooser, one line box and one log, for tests from outside', async () => {
+      const page = await openPage(browser, setup);
+      const count = (selector) => page.$$eval(selector, (found) => found.length);
+      assert.deepEqual([await count(FILE_INPUT), await count(LINE_INPUT), await count(LOG)],
+        [1, 1, 1]);
+    });
+
     for (const [width, height] of [[360, 740], [1280, 900]]) {
       test(`the page at ${width} px wide`, async () => {
         const page = await openPage(browser, setup, {width, height});
