@@ -262,8 +262,9 @@
       table('Equipment', ['', 'Name'],
         EQUIPMENT.map(([key, label]) => [label, slot.equipment[key].name])),
       list('DSS cards owned', slot.dss_cards),
-      table('Inventory', ['Item', 'Class', 'Count'],
-        slot.items.map((item) => [item.name, item.class, item.count])),
+      slot.items.length === 0 ? list('Inventory', [])
+        : table('Inventory', ['Item', 'Class', 'Count'],
+          slot.items.map((item) => [item.name, item.class, item.count])),
       list('Relics', slot.relics),
       element('p', `Checksum: stored ${checksum.stored}, calculated ${checksum.calculated}: ` +
         (checksum.matches ? 'matches.' : 'does not match.')));

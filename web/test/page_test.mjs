@@ -32,6 +32,9 @@ async function nativeShows(savePath, lines) {
 
 const nativeDump = (savePath) => JSON.parse(runNative(setup, ['--json', savePath]).output);
 
+// A name as the screens show it, a control character as '?'.
+const shownName = (name) => name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
+
 const visible = (page, selector) => page.$eval(selector, (e) => !e.closest('[hidden]'));
 
 const groups = {
@@ -155,15 +158,22 @@ const groups = {
 
   // The overview against the JSON dump, and the dump saved as a file.
   Overview() {
-    test('the table and each file\'s details show the JSON dump\'s figures', async () => {
+    for (const [name, savePath] of [['the demo save', setup.demo_save],
+      ['a save of files with nothing', () => saveFromFuzzInput('seed-markup-names', 'bare.sav')]]) {
+      test(`the table and each file's details show the JSON dump's figures: ${name}`, async () => {
+        await overviewMatchesDump(typeof savePath === 'function' ? savePath() : savePath);
+      });
+    }
+
+    async function overviewMatchesDump(savePath) {
       const page = await openPage(browser, setup);
-      await chooseFile(page, setup.demo_save);
+      await chooseFile(page, savePath);
       await page.waitForSelector('#overview:not([hidden])');
-      const slots = nativeDump(setup.demo_save).slots;
+      const slots = nativeDump(savePath).slots;
       const rows = await page.$$eval('#files tbody tr',
         (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
       assert.deepEqual(rows, slots.map((slot) => slot.in_use
-        ? [`File ${slot.file}`, slot.name, String(slot.level), slot.play_time.text,
+        ? [`File ${slot.file}`, shownName(slot.name), String(slot.level), slot.play_time.text,
           slot.checksum.matches ? 'matches' : 'does not match']
         : [String(slot.file), 'no file', '', '', '']));
 
@@ -171,16 +181,20 @@ const groups = {
         const buttons = await page.$$('#files tbody button');
         const index = slots.filter((s) => s.in_use).indexOf(slot);
         await buttons[index].click();
+        // Each table and list by its caption or heading; a list or table left empty is none.
         const shown = await page.$eval('#file-details', (details) => ({
           heading: details.querySelector('h3').textContent,
-          tables: [...details.querySelectorAll('table')].map((table) =>
-            [...table.tBodies[0].rows].map((tr) => [...tr.cells].map((td) => td.textContent))),
-          lists: [...details.querySelectorAll('section')].map((section) =>
-            [...section.querySelectorAll('li')].map((li) => li.textContent)),
+          tables: Object.fromEntries([...details.querySelectorAll('table')].map((table) =>
+            [table.caption.textContent,
+              [...table.tBodies[0].rows].map((tr) => [...tr.cells].map((td) => td.textContent))])),
+          lists: Object.fromEntries([...details.querySelectorAll('section')].map((section) =>
+            [section.querySelector('h4').textContent,
+              [...section.querySelectorAll('li')].map((li) => li.textContent)])),
           text: details.textContent,
         }));
-        const [status, stats, equipment, inventory] = shown.tables;
-        assert.equal(shown.heading, `File ${slot.file}: ${slot.name}`);
+        const {Status: status, Stats: stats, Equipment: equipment} = shown.tables;
+        const inventory = shown.tables.Inventory ?? shown.lists.Inventory;
+        assert.equal(shown.heading, `File ${slot.file}: ${shownName(slot.name)}`);
         assert.deepEqual(status, [[slot.play_time.text, slot.level, slot.experience, slot.hp,
           slot.mp, `${slot.hearts}/${slot.max_hearts}`, slot.subweapon].map(String)]);
         assert.deepEqual(stats, ['base', 'equip', 'dss', 'unknown'].map((source, i) =>
@@ -191,11 +205,12 @@ const groups = {
             .map((key) => slot.equipment[key].name));
         assert.deepEqual(inventory,
           slot.items.map((item) => [item.name, item.class, String(item.count)]));
-        assert.deepEqual(shown.lists, [slot.dss_cards, slot.relics]);
+        assert.deepEqual([shown.lists['DSS cards owned'], shown.lists.Relics],
+          [slot.dss_cards, slot.relics]);
         assert.ok(shown.text.includes(`stored ${slot.checksum.stored}, calculated ` +
           `${slot.checksum.calculated}`), 'the checksum figures');
       }
-    });
+    }
 
     test('the JSON dump is saved as the native program writes it', async () => {
       const page = await openPage(browser, setup);
@@ -252,8 +267,7 @@ const groups = {
       const slots = nativeDump(markup).slots;
       const names = await page.$$eval('#files tbody tr', (trs) => trs.map((tr) =>
         tr.cells[1].textContent));
-      assert.deepEqual(names, slots.map((slot) =>
-        slot.in_use ? slot.name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?') : 'no file'));
+      assert.deepEqual(names, slots.map((slot) => slot.in_use ? shownName(slot.name) : 'no file'));
       assert.match(await page.$eval('#file-status', (e) => e.textContent),
         /^<img src=x onerror=alert\(1\)>\.sav: /);
       await new Promise((resolve) => setTimeout(resolve, 300));  // time for a load event
