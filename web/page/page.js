@@ -21,10 +21,12 @@
   const download = byId('download');
   const encoder = new TextEncoder();
 
-  // The core compiles while the page loads; a file chosen before it is ready waits for it.
-  const coreReady = createGrimspireCore({
-    wasmBinary: Uint8Array.from(atob(GRIMSPIRE_CORE_WASM), (c) => c.charCodeAt(0)),
-  }).then(grimspireBridge);
+  // The core compiles while the page loads; a file chosen before it is ready waits for it. A
+  // plain loop decodes the base64 several times faster than Uint8Array.from with a function.
+  const wasmText = atob(GRIMSPIRE_CORE_WASM);
+  const wasmBinary = new Uint8Array(wasmText.length);
+  for (let at = 0; at < wasmText.length; ++at) wasmBinary[at] = wasmText.charCodeAt(at);
+  const coreReady = createGrimspireCore({wasmBinary}).then(grimspireBridge);
 
   let core = null;
   let saveName = '';
