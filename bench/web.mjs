@@ -94,7 +94,7 @@ await browser.close();
 
 // The core alone under node: the same re-run, no page around it.
 const core = await loadCore(setup);
-core.setSave(fs.readFileSync(setup.demo_save));
+core.setSave(fs.readFileSync(setup.demo_save), 'demo.sav');
 const typed = linesAsBytes(walkLines(LINES_BEFORE + 1));
 const coreTimes = [];
 for (let i = 0; i < runs; ++i) {

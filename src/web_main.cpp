@@ -53,9 +53,12 @@ struct LastRun {
 
 LastRun last_run;
 
-// A null pointer with a size of 0 is what the page passes for nothing typed.
+// A null pointer with a size of 0 is what the page passes for nothing.
 std::span<const std::uint8_t> bytes_at(const std::uint8_t* data, std::size_t size) {
     return size == 0 ? std::span<const std::uint8_t>() : std::span(data, size);
+}
+std::string_view text_at(const char* data, std::size_t size) {
+    return size == 0 ? std::string_view() : std::string_view(data, size);
 }
 
 }  // namespace
@@ -63,25 +66,26 @@ std::span<const std::uint8_t> bytes_at(const std::uint8_t* data, std::size_t siz
 extern "C" {
 
 // Runs the menus on the save and the typed bytes and returns the exit status; the output is read
-// back below.
-int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* typed,
-                          std::size_t typed_size) {
+// back below. `name` is the file's name as the user chose it, for what standard error says.
+int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* name,
+                          std::size_t name_size, const char* typed, std::size_t typed_size) {
     last_run = LastRun{};
     grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
-    TypedLines input(typed_size == 0 ? std::string_view() : std::string_view(typed, typed_size),
-                     last_run.output);
-    const int status =
-        grimspire::run_loaded_session(save_file, input, last_run.output, last_run.error);
+    TypedLines input(text_at(typed, typed_size), last_run.output);
+    const int status = grimspire::run_loaded_session(save_file, input, last_run.output,
+                                                     last_run.error, text_at(name, name_size));
     last_run.waited = input.waited();
     last_run.shown_size = input.waited() ? input.shown_size() : last_run.output.text().size();
     return status;
 }
 
-// Writes the save's JSON dump as output, or its load message as error, and returns the status.
-int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size) {
+// Writes the save's JSON dump as output, or why it cannot as error, and returns the status.
+int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size, const char* name,
+                            std::size_t name_size) {
     last_run = LastRun{};
     grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
-    return grimspire::run_json_dump(save_file, last_run.output, last_run.error);
+    return grimspire::run_json_dump(save_file, last_run.output, last_run.error,
+                                    text_at(name, name_size));
 }
 
 const char* grimspire_output_data() {

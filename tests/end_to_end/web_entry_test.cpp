@@ -14,9 +14,10 @@
 
 // What src/web_main.cpp exports to the page.
 extern "C" {
-int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* typed,
-                          std::size_t typed_size);
-int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size);
+int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* name,
+                          std::size_t name_size, const char* typed, std::size_t typed_size);
+int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size, const char* name,
+                            std::size_t name_size);
 const char* grimspire_output_data();
 std::size_t grimspire_output_size();
 const char* grimspire_error_data();
@@ -87,10 +88,13 @@ TEST(WebEntryTest, ASessionShowsWhatATerminalShowsUntilItWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.typed) + ", " + std::to_string(c.save.size()));
-        const int status =
-            grimspire_run_session(c.save.data(), c.save.size(), c.typed.data(), c.typed.size());
+        // Named as the file on disk is, so that what standard error says is the same.
+        const TempSaveFile file(c.save);
+        const std::string name = file.path();
+        const int status = grimspire_run_session(c.save.data(), c.save.size(), name.data(),
+                                                 name.size(), c.typed.data(), c.typed.size());
         EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
-                  run_session(c.save, c.typed));
+                  run_with_arguments({name}, c.typed));
         EXPECT_EQ(grimspire_waited_for_line(), c.waits ? 1 : 0);
         EXPECT_EQ(last_output().substr(0, grimspire_shown_size()),
                   c.waits ? shown_while_waiting(c.save, c.typed) : last_output());
@@ -98,8 +102,10 @@ TEST(WebEntryTest, ASessionShowsWhatATerminalShowsUntilItWaits) {
 }
 
 TEST(WebEntryTest, NothingTypedAndNoSaveAreEmptyInputs) {
-    const int status = grimspire_run_session(nullptr, 0, nullptr, 0);
-    EXPECT_EQ((SessionResult{last_output(), status, last_error()}), run_session({}, ""));
+    const TempSaveFile file({});
+    const std::string name = file.path();
+    const int status = grimspire_run_session(nullptr, 0, name.data(), name.size(), nullptr, 0);
+    EXPECT_EQ((SessionResult{last_output(), status, last_error()}), run_with_arguments({name}, ""));
     EXPECT_EQ(grimspire_waited_for_line(), 0);
 }
 
@@ -108,9 +114,11 @@ TEST(WebEntryTest, TheJsonDumpIsTheOneTheOptionWrites) {
     for (const fixture::Bytes& save : {demo, fixture::resized(demo, 3000)}) {
         SCOPED_TRACE(save.size());
         const TempSaveFile file(save);
-        const int status = grimspire_run_json_dump(save.data(), save.size());
+        const std::string name = file.path();
+        const int status =
+            grimspire_run_json_dump(save.data(), save.size(), name.data(), name.size());
         EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
-                  run_with_arguments({"--json", file.path()}, ""));
+                  run_with_arguments({"--json", name}, ""));
     }
 }
 

@@ -5,6 +5,8 @@
 function grimspireBridge(core) {
   let saveAt = 0;
   let saveSize = 0;
+  let nameAt = 0;
+  let nameSize = 0;
 
   const copyIn = (bytes) => {
     const at = core._malloc(Math.max(bytes.length, 1));
@@ -16,11 +18,16 @@ function grimspireBridge(core) {
   const region = (data, size) => ({data: unsigned(data), size: unsigned(size)});
 
   return {
-    // The save file's bytes, kept in the core's memory for every run until the next file.
-    setSave(bytes) {
+    // The save file's bytes and its name (for what standard error says), kept in the core's
+    // memory for every run until the next file.
+    setSave(bytes, name) {
       if (saveAt) core._free(saveAt);
+      if (nameAt) core._free(nameAt);
+      const nameBytes = new TextEncoder().encode(name);
       saveAt = copyIn(bytes);
       saveSize = bytes.length;
+      nameAt = copyIn(nameBytes);
+      nameSize = nameBytes.length;
     },
 
     // Runs the session from the start on the typed bytes: the exit status, whether it waited for
@@ -29,7 +36,8 @@ function grimspireBridge(core) {
       const typedAt = copyIn(typed);
       let status;
       try {
-        status = core._grimspire_run_session(saveAt, saveSize, typedAt, typed.length);
+        status = core._grimspire_run_session(saveAt, saveSize, nameAt, nameSize, typedAt,
+          typed.length);
       } finally {
         core._free(typedAt);
       }
@@ -42,7 +50,7 @@ function grimspireBridge(core) {
     },
 
     runJsonDump() {
-      return {status: core._grimspire_run_json_dump(saveAt, saveSize)};
+      return {status: core._grimspire_run_json_dump(saveAt, saveSize, nameAt, nameSize)};
     },
 
     // Bytes `from` to `to` of the last run's output (its end when `to` is left out), and its

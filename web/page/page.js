@@ -112,7 +112,10 @@
     setLineEnabled(run.waited);
     sessionEnd.hidden = run.waited;
     if (!run.waited) {
-      sessionEndText.textContent = `The session has ended (exit status ${run.status}).`;
+      // What the program says on standard error, a terminal would show under its output.
+      const error = new TextDecoder().decode(core.error()).trimEnd();
+      sessionEndText.textContent = `The session has ended (exit status ${run.status}).` +
+        (error ? ` ${error}` : '');
       restart.focus();
     }
   }
@@ -152,7 +155,7 @@
     }
     if (ticket !== opening) return;
     saveName = file.name;
-    core.setSave(bytes);
+    core.setSave(bytes, file.name);
     fileStatus.textContent = `${file.name}: ${bytes.length} bytes, read in this browser.`;
     startSession();
     showOverview();
@@ -215,7 +218,8 @@
     if (run.status !== 0) {
       dump = null;
       overview.hidden = true;
-      overviewStatus.textContent = `No overview: ${new TextDecoder().decode(core.error())}`;
+      overviewStatus.textContent = `No overview: ${new TextDecoder().decode(core.error())
+        .trimEnd()}`;
       return;
     }
     dump = core.output();

@@ -17,7 +17,7 @@ const dir = scratchDir(setup, 'core-matches-native');
 async function compare(name, save, typed) {
   const savePath = path.join(dir, name + '.sav');
   fs.writeFileSync(savePath, save);
-  core.setSave(save);
+  core.setSave(save, savePath);  // named as the native program names it
 
   const native = runNative(setup, [savePath], typed);
   const run = core.runSession(typed);

@@ -234,17 +234,21 @@ const groups = {
   BadInput() {
     test('a file too short shows the load message, and the next file opens', async () => {
       const page = await openPage(browser, setup);
-      const shortSave = saveFromFuzzInput('seed-save-short', 'short.sav');
+      // Its name is markup too, and what standard error says names it.
+      const name = '<img src=x onerror=alert(2)>short.sav';
+      const shortSave = saveFromFuzzInput('seed-save-short', name);
       await chooseFile(page, shortSave);
-      const native = runNative(setup, [shortSave]);
+      const native = runNative(setup, [name], undefined, {cwd: dir});
       await expectLog(page, native.output, 'the load message, as the native program shows it');
       assert.equal(await visible(page, '#session-end'), true);
-      assert.match(await page.$eval('#session-end', (e) => e.textContent),
-        new RegExp(`exit status ${native.status}\\b`));
-      const dumpError = runNative(setup, ['--json', shortSave]).error.toString('latin1');
-      assert.ok((await page.$eval('#overview-status', (e) => e.textContent)).includes(dumpError),
-        'the overview gives the JSON dump\'s message');
+      assert.equal(await page.$eval('#session-end-text', (e) => e.textContent),
+        `The session has ended (exit status ${native.status}). ` +
+        native.error.toString('utf8').trimEnd());
+      const dump = runNative(setup, ['--json', name], undefined, {cwd: dir});
+      assert.equal(await page.$eval('#overview-status', (e) => e.textContent),
+        `No overview: ${dump.error.toString('utf8').trimEnd()}`);
       assert.equal(await visible(page, '#overview'), false);
+      assert.deepEqual(page.watched.dialogs, [], 'no script ran');
 
       await chooseFile(page, setup.demo_save);
       await expectLog(page, await nativeShows(setup.demo_save, []), 'the next file opens');

@@ -43,15 +43,16 @@ export function scratchDir(setup, name) {
 }
 
 // The native program's whole run: all of `typed`, then the end of input. The input comes from a
-// file, which a program that ends without reading it leaves as it is (a pipe would break).
-export function runNative(setup, args, typed = new Uint8Array()) {
+// file, which a program that ends without reading it leaves as it is (a pipe would break). With
+// `cwd`, it runs there, so that a save file can be named as the page names it, without a folder.
+export function runNative(setup, args, typed = new Uint8Array(), {cwd} = {}) {
   fs.mkdirSync(setup.output_dir, {recursive: true});
   const inputPath = path.join(setup.output_dir, `native-input-${process.pid}`);
   fs.writeFileSync(inputPath, typed);
   const inputFd = fs.openSync(inputPath, 'r');
   try {
     const run = spawnSync(setup.program, args, {stdio: [inputFd, 'pipe', 'pipe'],
-      maxBuffer: 1 << 26});
+      maxBuffer: 1 << 26, cwd});
     if (run.error) throw run.error;
     return {status: run.status, output: run.stdout, error: run.stderr};
   } finally {
