@@ -11,10 +11,13 @@
 # The man page and the changelog are compressed without name or time (cmake/install.cmake).
 
 add_library(grimspire_reproducible INTERFACE)
-# The binary folder last: the later map wins where both match, as for build/release.
-target_compile_options(grimspire_reproducible INTERFACE
-  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-  -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+# The binary folder last: the later map wins where both match, as for build/release. A coverage
+# build keeps the full paths, by which its report finds the sources again.
+if(NOT CMAKE_CXX_FLAGS MATCHES "-fcoverage-mapping")
+  target_compile_options(grimspire_reproducible INTERFACE
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+endif()
 
 function(grimspire_reproducible target)
   grimspire_link_throughout(${target} grimspire_reproducible)
