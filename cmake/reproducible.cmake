@@ -2,8 +2,8 @@
 # the program, the .tar.gz and the .deb (tests/packaging/check_reproducible.sh builds it twice and
 # compares). What would differ otherwise:
 #
-# - the folders' paths, which reach the program through __FILE__ and debugging information: the
-#   compiles of the program and its libraries name them relative instead
+# - the folders' paths, which reach the program through __FILE__ and debugging information: an
+#   optimised build of the program and its libraries names them relative instead
 #   (`grimspire_reproducible(target)`, once they are defined and linked);
 # - the packages' times: every entry gets SOURCE_DATE_EPOCH, the last commit's time unless the
 #   packager sets it (cmake/cpack_project.cmake, read by cpack);
@@ -11,13 +11,12 @@
 # The man page and the changelog are compressed without name or time (cmake/install.cmake).
 
 add_library(grimspire_reproducible INTERFACE)
-# The binary folder last: the later map wins where both match, as for build/release. A coverage
-# build keeps the full paths, by which its report finds the sources again.
-if(NOT CMAKE_CXX_FLAGS MATCHES "-fcoverage-mapping")
-  target_compile_options(grimspire_reproducible INTERFACE
-    -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-    -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
-endif()
+# The binary folder last: the later map wins where both match, as for build/release. A debug
+# build keeps the full paths, by which a debugger and the coverage report find the sources.
+set(grimspire_prefix_maps
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+target_compile_options(grimspire_reproducible INTERFACE
+  "$<$<NOT:$<CONFIG:Debug>>:${grimspire_prefix_maps}>")
 
 function(grimspire_reproducible target)
   grimspire_link_throughout(${target} grimspire_reproducible)
