@@ -16,7 +16,8 @@ include(CheckLinkerFlag)
 add_library(grimspire_hardening INTERFACE)
 set_property(TARGET grimspire_hardening PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
 target_compile_options(grimspire_hardening INTERFACE -fstack-protector-strong)
-# Both are x86 and Arm options; a compiler for another processor goes without them.
+# Landing pads are x86's alone, and not every processor has stack-clash probes: a compiler that
+# lacks either goes without it.
 foreach(flag -fstack-clash-protection -fcf-protection)
   string(MAKE_C_IDENTIFIER "GRIMSPIRE_HAS${flag}" supported)
   check_cxx_compiler_flag(${flag} ${supported})
@@ -38,7 +39,8 @@ target_link_options(grimspire_hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,-z
 # has the figures). It is a static PIE, so that the kernel loads it, and the whole C library in
 # it, at a new address each run: at a fixed one, that library is a ready store of gadgets. Packed
 # relative relocations (DT_RELR) shrink the table it relocates itself from at each start from
-# some 1,900 entries to a few dozen. Dropping the sections nothing refers to leaves less to map.
+# 1,834 entries of 24 bytes to 57 words, which wins back most of what relocating costs. Dropping
+# the sections nothing refers to leaves less to map.
 option(GRIMSPIRE_PACKED_RELOCATIONS "Pack the static program's relative relocations (DT_RELR)" ON)
 set(grimspire_static_link_options -static-pie -Wl,--gc-sections)
 if(GRIMSPIRE_PACKED_RELOCATIONS)
