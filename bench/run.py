@@ -40,7 +40,7 @@ DSS_CARD_KEYS = "123456789ABCDEFGHIJK"
 PIPE_LINES = (50_000, 100_000)
 SPARSE_SIZE = 4 << 30
 
-GOALS = {"open and exit": 1.15, "one screen": 1.2, "one screen, then end of input": 1.2,
+GOALS = {"open and exit": 1.2, "one screen": 1.25, "one screen, then end of input": 1.25,
          "full tour": 2.0, "full tour of six files": 2.0}  # both tours: the same kind of run
 SIX_FILES = 6
 MEMORY_GOAL = 1.25

@@ -41,7 +41,7 @@ install(FILES doc/grimspire-inspect.schema.json DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES completion/grimspire-inspect
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-# The statically linked program carries the override that tells lintian why it is.
+# The static PIE carries the override that tells lintian what it is.
 if(GRIMSPIRE_STATIC)
   install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
     RENAME ${PROJECT_NAME})

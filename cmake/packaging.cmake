@@ -34,4 +34,41 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
+# The statically linked program carries the C library, the C++ library and GCC's runtime in it.
+# Debian's Built-Using field names the source packages and versions of those it was built with,
+# so that a fix to one of them shows which packages to build again: found here from the archives
+# the compiler links, and written into the .deb's control file by cmake/deb_built_using.cmake.
+if(GRIMSPIRE_STATIC)
+  find_program(DPKG_QUERY_PROGRAM dpkg-query)
+  set(built_using "")
+  foreach(archive libc.a libstdc++.a libgcc_eh.a libgcc.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(REAL_PATH "${path}" path)
+    set(source "")
+    if(DPKG_QUERY_PROGRAM AND EXISTS "${path}")
+      execute_process(COMMAND ${DPKG_QUERY_PROGRAM} --search ${path}
+        OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+      if(owner)
+        execute_process(COMMAND ${DPKG_QUERY_PROGRAM} --show
+          "--showformat=\${source:Package} (= \${source:Version})" ${owner}
+          OUTPUT_VARIABLE source OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      endif()
+    endif()
+    if(source)
+      list(APPEND built_using "${source}")
+    else()
+      message(STATUS "No Debian package holds ${archive} (${path}): the .deb's Built-Using "
+        "field leaves it out")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES built_using)
+  list(JOIN built_using ", " CPACK_GRIMSPIRE_BUILT_USING)
+  message(STATUS "Built-Using: ${CPACK_GRIMSPIRE_BUILT_USING}")
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_built_using.cmake)
+  find_program(DPKG_DEB_PROGRAM dpkg-deb)
+  set(CPACK_GRIMSPIRE_DPKG_DEB "${DPKG_DEB_PROGRAM}")
+endif()
+
 include(CPack)

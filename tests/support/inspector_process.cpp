@@ -219,6 +219,10 @@ long InspectorProcess::peak_resident_kib() const {
     return -1;
 }
 
+std::string InspectorProcess::memory_map() const {
+    return proc_file(pid_, "maps");
+}
+
 std::chrono::milliseconds InspectorProcess::cpu_time() const {
     // The fields after the command name, which is in parentheses and may hold spaces; user and
     // system time are the 12th and 13th of them, in clock ticks.

@@ -60,6 +60,9 @@ class InspectorProcess {
     long peak_resident_kib() const;
     std::chrono::milliseconds cpu_time() const;
 
+    // The program's memory map as it stands (/proc/PID/maps): where each file is mapped.
+    std::string memory_map() const;
+
   private:
     bool ends_with(const std::string& suffix) const;
     bool read_some(std::chrono::steady_clock::time_point deadline);
