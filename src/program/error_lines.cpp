@@ -1,6 +1,7 @@
 #include "error_lines.hpp"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "terminal/terminal.hpp"
 
@@ -10,11 +11,21 @@ namespace {
 constexpr std::string_view PROGRAM = "grimspire-inspect: ";
 
 std::string quoted(std::string_view text) {
-    return "'" + terminal_safe_text(text) + "'";
+    std::string quoted_text = "'";
+    quoted_text.append(terminal_safe_text(text));
+    quoted_text.push_back('\'');
+    return quoted_text;
 }
 
-std::string line(std::string_view text) {
-    return std::string(PROGRAM) + std::string(text) + "\n";
+// The pieces are appended one by one (here and in quoted): chains of operator+ make g++ 12 warn of
+// overlapping copies that cannot happen (-Wrestrict, at -O2).
+std::string line(std::initializer_list<std::string_view> pieces) {
+    std::string text(PROGRAM);
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    text.push_back('\n');
+    return text;
 }
 
 std::string_view kind_name(FileKind kind) {
@@ -39,39 +50,39 @@ std::string_view kind_name(FileKind kind) {
 }  // namespace
 
 std::string open_failure_line(std::string_view path, int error_number) {
-    return line("cannot open " + quoted(path) + ": " + std::strerror(error_number));
+    return line({"cannot open ", quoted(path), ": ", std::strerror(error_number)});
 }
 
 std::string refused_kind_line(std::string_view path, FileKind kind) {
-    return line(quoted(path) + " is " + std::string(kind_name(kind)));
+    return line({quoted(path), " is ", kind_name(kind)});
 }
 
 std::string load_failure_line(std::string_view name, const LoadFailure& failure) {
+    const std::string_view doing = failure.seek_failed ? "cannot seek in " : "cannot read ";
     if (failure.error_number != 0) {
-        return line(std::string(failure.seek_failed ? "cannot seek in " : "cannot read ") +
-                    quoted(name) + ": " + std::strerror(failure.error_number));
+        return line({doing, quoted(name), ": ", std::strerror(failure.error_number)});
     }
     if (failure.seek_failed) {
-        return line("cannot seek in " + quoted(name));
+        return line({doing, quoted(name)});
     }
-    return line(quoted(name) + ": " + std::to_string(failure.length_seen) +
-                " bytes, a save file holds at least " + std::to_string(SAVE_FILE_SIZE));
+    return line({quoted(name), ": ", std::to_string(failure.length_seen),
+                 " bytes, a save file holds at least ", std::to_string(SAVE_FILE_SIZE)});
 }
 
 std::string write_failure_line(int error_number) {
-    return line(std::string("cannot write to standard output: ") + std::strerror(error_number));
+    return line({"cannot write to standard output: ", std::strerror(error_number)});
 }
 
 std::string ignored_argument_line(std::string_view argument) {
-    return line("ignoring " + quoted(argument) + " after the save file");
+    return line({"ignoring ", quoted(argument), " after the save file"});
 }
 
 std::string usage_error_line(std::string_view problem) {
-    return line(std::string(problem) + " (see 'grimspire-inspect --help')");
+    return line({problem, " (see 'grimspire-inspect --help')"});
 }
 
 std::string unknown_option_line(std::string_view option) {
-    return usage_error_line("unknown option " + quoted(option));
+    return line({"unknown option ", quoted(option), " (see 'grimspire-inspect --help')"});
 }
 
 }  // namespace grimspire
