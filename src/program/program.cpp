@@ -5,6 +5,7 @@
 
 #include "command_line.hpp"
 #include "json/json_dump.hpp"
+#include "sandbox/sandbox.hpp"
 #include "screens/screens.hpp"
 
 namespace grimspire {
@@ -47,6 +48,22 @@ int write_whole(OutputSink& output, OutputSink& error, std::string_view text, in
     }
 }
 
+// Gives up every call the rest of the run does not need. False when the kernel has a sandbox but
+// would not take this one: the run stops there, standard error saying why, before a byte of the
+// save file is read. Without a sandbox at all the run goes on as it is.
+bool confine(const DescriptorSaveFile& save_file, Confinement confinement, OutputSink& error) {
+    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
+        return true;
+    }
+    const sandbox::Entry entry = sandbox::enter_sandbox(save_file.descriptor());
+    if (entry.outcome != sandbox::Outcome::Refused) {
+        return true;
+    }
+    write_to_error(error, std::string("grimspire-inspect: cannot enter the sandbox: ") +
+                              std::strerror(entry.error_number) + '\n');
+    return false;
+}
+
 int run_menus(SaveFile& save_file, InputSource& input, OutputSink& output, OutputSink& error) {
     Console console(input, output);
     try {
@@ -67,20 +84,27 @@ int run_menus(SaveFile& save_file, InputSource& input, OutputSink& output, Outpu
 }
 
 int run_menus_on(const std::string& path, InputSource& input, OutputSink& output,
-                 OutputSink& error) {
+                 OutputSink& error, Confinement confinement) {
     const auto save_file = open_save_file(path.c_str());
     // Both failures end with status 1 so that a script can tell them from a normal exit.
     if (!save_file) {
         return write_whole(output, error, OPEN_FAILURE_MESSAGE, 1);
     }
+    if (!confine(*save_file, confinement, error)) {
+        return 1;
+    }
     return run_menus(*save_file, input, output, error);
 }
 
-int dump_file(const std::string& path, OutputSink& output, OutputSink& error) {
+int dump_file(const std::string& path, OutputSink& output, OutputSink& error,
+              Confinement confinement) {
     const auto save_file = open_save_file(path.c_str());
     if (!save_file) {
         // The interactive program's message, written where the dump's failures go.
         write_to_error(error, OPEN_FAILURE_MESSAGE);
+        return 1;
+    }
+    if (!confine(*save_file, confinement, error)) {
         return 1;
     }
     return run_json_dump(*save_file, output, error);
@@ -106,13 +130,13 @@ int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error) {
 }
 
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
-                  OutputSink& error) {
+                  OutputSink& error, Confinement confinement) {
     const CommandLine command = parse_command_line(arguments);
     switch (command.action) {
         case CommandLine::Action::Menus:
-            return run_menus_on(command.argument, input, output, error);
+            return run_menus_on(command.argument, input, output, error, confinement);
         case CommandLine::Action::JsonDump:
-            return dump_file(command.argument, output, error);
+            return dump_file(command.argument, output, error, confinement);
         case CommandLine::Action::Help:
             return write_whole(output, error, USAGE_TEXT, 0);
         case CommandLine::Action::Version:

@@ -121,6 +121,7 @@ class DescriptorSaveFile final : public SaveFile {
 
     bool seek(std::uint64_t offset) override;
     std::size_t read(std::span<std::uint8_t> into) override;
+    int descriptor() const { return descriptor_; }
 
   private:
     int descriptor_;
