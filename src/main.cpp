@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
     grimspire::DescriptorOutput output(STDOUT_FILENO);
     grimspire::DescriptorOutput error(STDERR_FILENO);
     return grimspire::run_inspector(arguments, input, output, error,
-                                   grimspire::Confinement::Sandbox);
+                                    grimspire::Confinement::Sandbox);
 }

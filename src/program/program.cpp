@@ -83,8 +83,8 @@ int run_menus(SaveFile& save_file, InputSource& input, OutputSink& output, Outpu
     }
 }
 
-int run_menus_on(const std::string& path, InputSource& input, OutputSink& output,
-                 OutputSink& error, Confinement confinement) {
+int run_menus_on(const std::string& path, InputSource& input, OutputSink& output, OutputSink& error,
+                 Confinement confinement) {
     const auto save_file = open_save_file(path.c_str());
     // Both failures end with status 1 so that a script can tell them from a normal exit.
     if (!save_file) {

@@ -31,10 +31,9 @@ Entry enter_sandbox(int save_descriptor) {
     if (save_descriptor < 0) {
         return {Outcome::Refused, EBADF};
     }
-    Filter filter =
-        build_filter(allowed_calls(), AUDIT_ARCH_X86_64,
-                     {static_cast<std::uint32_t>(save_descriptor),
-                      static_cast<std::uint32_t>(getpid())});
+    Filter filter = build_filter(
+        allowed_calls(), AUDIT_ARCH_X86_64,
+        {static_cast<std::uint32_t>(save_descriptor), static_cast<std::uint32_t>(getpid())});
     if (filter.length == 0) {
         return {Outcome::Refused, ENOMEM};
     }
@@ -50,8 +49,7 @@ Entry enter_sandbox(int save_descriptor) {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return failed_with(errno);
     }
-    const sock_fprog program{static_cast<unsigned short>(filter.length),
-                             filter.code.data()};
+    const sock_fprog program{static_cast<unsigned short>(filter.length), filter.code.data()};
     if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
         return failed_with(errno);
     }
