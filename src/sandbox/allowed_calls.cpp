@@ -35,6 +35,9 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
      "the C library's last message before it aborts, such as \"stack smashing detected\""},
     {SYS_getpid, "getpid", any_arguments(), "abort() names the process it signals"},
     {SYS_gettid, "gettid", any_arguments(), "abort() names the thread it signals"},
+    {SYS_futex, "futex", argument_is(1, Value::FutexWakePrivate),
+     "a once-only initialisation (pthread_once, which the first exception makes in a dynamically "
+     "linked build) wakes any thread that waits for it; only the wake, only in this process"},
     {SYS_exit_group, "exit_group", any_arguments(),
      "the end of every run that is not killed: Exit, the end of input, a load or write failure"},
     {SYS_tgkill, "tgkill", argument_is(0, Value::ThisProcess),

@@ -17,6 +17,7 @@ enum class Value : std::uint8_t {
     StandardError,
     SaveFile,
     ThisProcess,
+    FutexWakePrivate,  // futex's operation that only wakes threads of this process
 };
 
 struct Condition {

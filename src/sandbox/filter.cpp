@@ -1,6 +1,7 @@
 #if defined(__linux__)
 #include "filter.hpp"
 
+#include <linux/futex.h>
 #include <linux/seccomp.h>
 
 #include <bit>
@@ -153,6 +154,8 @@ std::uint32_t value_of(Value value, const RunValues& run) {
             return run.save_descriptor;
         case Value::ThisProcess:
             return run.process_id;
+        case Value::FutexWakePrivate:
+            return FUTEX_WAKE | FUTEX_PRIVATE_FLAG;
     }
     return std::numeric_limits<std::uint32_t>::max();
 }
