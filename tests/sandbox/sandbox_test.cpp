@@ -128,13 +128,13 @@ void open_a_file_the_old_way(const Descriptors&) {
 void read_another_descriptor(const Descriptors& d) {
     char byte;
     fcntl(d.other, F_SETFL, O_NONBLOCK);
-    static_cast<void>(read(d.other, &byte, 1));
+    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) _exit(1);
 }
 void write_to_the_save_file(const Descriptors& d) {
-    static_cast<void>(write(d.save, "x", 1));
+    if (write(d.save, "x", 1) != -1) _exit(1);  // opened for reading only
 }
 void seek_standard_input(const Descriptors&) {
-    static_cast<void>(lseek(0, 0, SEEK_SET));
+    if (lseek(0, 0, SEEK_SET) != 0) _exit(1);
 }
 void map_executable_memory(const Descriptors&) {
     if (mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) ==
