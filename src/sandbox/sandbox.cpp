@@ -41,7 +41,7 @@ Entry enter_sandbox(int save_descriptor) {
     // the heap included; without it the filter's refusal of executable mappings holds.
     const int persona = personality(0xFFFFFFFF);
     if (persona != -1 && (persona & READ_IMPLIES_EXEC) != 0 &&
-        personality(static_cast<unsigned long>(persona) & ~READ_IMPLIES_EXEC) == -1) {
+        personality(static_cast<unsigned long>(persona & ~READ_IMPLIES_EXEC)) == -1) {
         return {Outcome::Refused, errno};
     }
     // The kernel takes a filter from an unprivileged process only once it can gain no
