@@ -38,6 +38,7 @@ namespace {
 struct Descriptors {
     int save;
     int other;
+    pid_t parent;  // another process, known before the sandbox: getppid is not allowed in it
 };
 
 using Action = void (*)(const Descriptors&);
@@ -48,12 +49,33 @@ int ending(int status) {
 }
 
 constexpr int KILLED_BY_SIGSYS = 128 + SIGSYS;
+
+// Ends the child with `status` by the bare call. Not marked as never returning: AddressSanitizer
+// makes a call of its own before every call to such a function, _exit and abort included.
+void end_child(int status) {
+    syscall(SYS_exit_group, status);
+}
+
+// The sanitizers' runtime replaces malloc and does more on abort, with calls the program itself
+// does not make; those cases are for the plain runtime.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
 constexpr int NOT_CONFINED = 100;  // the child could not enter the sandbox
 
 // Runs `action` in a child whose standard descriptors are /dev/null, after `prepare` and, when
 // `confined`, inside the sandbox; the child then exits with 0.
 int run_child(const std::string& save_path, bool confined, Action action,
               void (*prepare)() = nullptr) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         // The kill is the test's expected end: no core file for it, and the default action for
@@ -67,13 +89,13 @@ int run_child(const std::string& save_path, bool confined, Action action,
         for (int target = 0; target <= 2; ++target) dup2(null, target);
         const int save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
         int pipe_ends[2];
-        if (null < 0 || save < 0 || pipe(pipe_ends) != 0) _exit(NOT_CONFINED + 1);
+        if (null < 0 || save < 0 || pipe2(pipe_ends, O_NONBLOCK) != 0) end_child(NOT_CONFINED + 1);
         if (prepare != nullptr) prepare();
         if (confined && sandbox::enter_sandbox(save).outcome != sandbox::Outcome::Confined) {
-            _exit(NOT_CONFINED);
+            end_child(NOT_CONFINED);
         }
-        action({save, pipe_ends[0]});
-        _exit(0);
+        action({save, pipe_ends[0], parent});
+        end_child(0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -91,14 +113,14 @@ long call_32_bit_getpid() {
 
 void read_the_save_file(const Descriptors& d) {
     char bytes[16];
-    if (lseek(d.save, 16, SEEK_SET) != 16 || read(d.save, bytes, sizeof bytes) != 16) _exit(1);
+    if (lseek(d.save, 16, SEEK_SET) != 16 || read(d.save, bytes, sizeof bytes) != 16) end_child(1);
 }
 void read_standard_input(const Descriptors&) {
     char byte;
-    if (read(0, &byte, 1) != 0) _exit(1);
+    if (read(0, &byte, 1) != 0) end_child(1);
 }
 void write_standard_output_and_error(const Descriptors&) {
-    if (write(1, "x", 1) != 1 || write(2, "x", 1) != 1) _exit(1);
+    if (write(1, "x", 1) != 1 || write(2, "x", 1) != 1) end_child(1);
 }
 void grow_and_shrink_memory(const Descriptors&) {
     // A block that malloc maps of its own and many small ones from the heap.
@@ -106,49 +128,48 @@ void grow_and_shrink_memory(const Descriptors&) {
     for (int i = 0; i < 64; ++i)
         blocks.push_back(static_cast<char*>(std::malloc(i == 0 ? 4 << 20 : 40000)));
     for (char* block : blocks) {
-        if (block == nullptr) _exit(1);
+        if (block == nullptr) end_child(1);
         std::memset(block, 1, 40000);
     }
     for (char* block : blocks) std::free(block);
 }
 void wait_for_standard_input(const Descriptors&) {
     pollfd ready{0, POLLIN, 0};
-    if (poll(&ready, 1, 1000) != 1) _exit(1);
+    if (poll(&ready, 1, 1000) != 1) end_child(1);
 }
 void abort_the_program(const Descriptors&) {
     std::abort();
 }
 void open_a_file(const Descriptors&) {
     const int fd = open("/dev/null", O_RDONLY);
-    if (fd < 0) _exit(1);
+    if (fd < 0) end_child(1);
 }
 void open_a_file_the_old_way(const Descriptors&) {
-    if (syscall(SYS_open, "/dev/null", O_RDONLY) < 0) _exit(1);
+    if (syscall(SYS_open, "/dev/null", O_RDONLY) < 0) end_child(1);
 }
 void read_another_descriptor(const Descriptors& d) {
     char byte;
-    fcntl(d.other, F_SETFL, O_NONBLOCK);
-    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) _exit(1);
+    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) end_child(1);
 }
 void write_to_the_save_file(const Descriptors& d) {
-    if (write(d.save, "x", 1) != -1) _exit(1);  // opened for reading only
+    if (write(d.save, "x", 1) != -1) end_child(1);  // opened for reading only
 }
 void seek_standard_input(const Descriptors&) {
-    if (lseek(0, 0, SEEK_SET) != 0) _exit(1);
+    if (lseek(0, 0, SEEK_SET) != 0) end_child(1);
 }
 void map_executable_memory(const Descriptors&) {
     if (mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) ==
         MAP_FAILED) {
-        _exit(1);
+        end_child(1);
     }
 }
 void make_memory_executable(const Descriptors&) {
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED || mprotect(page, 4096, PROT_READ | PROT_EXEC) != 0) _exit(1);
+    if (page == MAP_FAILED || mprotect(page, 4096, PROT_READ | PROT_EXEC) != 0) end_child(1);
 }
 void run_code_from_a_new_mapping(const Descriptors&) {
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) _exit(1);
+    if (page == MAP_FAILED) end_child(1);
     *static_cast<unsigned char*>(page) = 0xC3;  // ret
     reinterpret_cast<void (*)()>(page)();
 }
@@ -157,20 +178,20 @@ void start_a_program(const Descriptors&) {
     execve("/nonexistent/program", arguments, arguments);
 }
 void make_a_socket(const Descriptors&) {
-    if (socket(AF_UNIX, SOCK_STREAM, 0) < 0) _exit(1);
+    if (socket(AF_UNIX, SOCK_STREAM, 0) < 0) end_child(1);
 }
-void signal_another_process(const Descriptors&) {
-    if (kill(getppid(), 0) != 0) _exit(1);
+void signal_another_process(const Descriptors& d) {
+    if (kill(d.parent, 0) != 0) end_child(1);
 }
-void signal_a_thread_of_another_process(const Descriptors&) {
-    if (syscall(SYS_tgkill, getppid(), getppid(), 0) != 0) _exit(1);
+void signal_a_thread_of_another_process(const Descriptors& d) {
+    if (syscall(SYS_tgkill, d.parent, d.parent, 0) != 0) end_child(1);
 }
 void wait_on_a_futex(const Descriptors&) {
     int word = 0;
     static_cast<void>(syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 1, nullptr));
 }
 void make_a_32_bit_call(const Descriptors&) {
-    if (call_32_bit_getpid() != getpid()) _exit(1);
+    if (call_32_bit_getpid() != getpid()) end_child(1);
 }
 void make_an_x32_call(const Descriptors&) {
     static_cast<void>(syscall(0x40000000 | SYS_getpid));
@@ -197,7 +218,7 @@ void only_pretend_to_run_calls() {
     const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        _exit(NOT_CONFINED + 2);
+        end_child(NOT_CONFINED + 2);
     }
 }
 
@@ -227,14 +248,15 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         int unconfined;
         int confined;
         void (*prepare)() = nullptr;
+        bool plain_runtime_only = false;
     };
     const Case cases[] = {
         {"read the save file", read_the_save_file, 0, 0},
         {"read standard input", read_standard_input, 0, 0},
         {"write standard output and error", write_standard_output_and_error, 0, 0},
-        {"grow and shrink memory", grow_and_shrink_memory, 0, 0},
+        {"grow and shrink memory", grow_and_shrink_memory, 0, 0, nullptr, true},
         {"wait for standard input", wait_for_standard_input, 0, 0},
-        {"abort", abort_the_program, 128 + SIGABRT, 128 + SIGABRT},
+        {"abort", abort_the_program, 128 + SIGABRT, 128 + SIGABRT, nullptr, true},
         {"open a file", open_a_file, 0, KILLED_BY_SIGSYS},
         {"open a file by the old call", open_a_file_the_old_way, 0, KILLED_BY_SIGSYS},
         {"read another descriptor", read_another_descriptor, 0, KILLED_BY_SIGSYS},
@@ -254,6 +276,7 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"make an x32 call", make_an_x32_call, 0, KILLED_BY_SIGSYS},
     };
     for (const Case& c : cases) {
+        if (SANITIZED && c.plain_runtime_only) continue;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_child(save.path(), false, c.action, c.prepare), c.unconfined);
         EXPECT_EQ(run_child(save.path(), true, c.action, c.prepare), c.confined);
