@@ -164,20 +164,19 @@ class Bench:
     def floor_command(self, workload):
         return [workload.floor, workload.save]
 
-    def time_pair(self, workload, floor_first):
+    def time_pair(self, workload, floor_first, unconfined=False):
         """One run of each, back to back. Which goes first alternates from pair to pair: the first
-        of two runs is the slower one often enough to bias every ratio the same way."""
+        of two runs is the slower one often enough to bias every ratio the same way. With
+        `unconfined`, the program with the sandbox off runs too, on the floor's other side."""
         runs = [(self.command(workload), workload.program_ns, "program"),
                 (self.floor_command(workload), workload.floor_ns, "floor")]
+        if unconfined:
+            runs.append(([self.unconfined, workload.save], workload.unconfined_ns,
+                         "the program with the sandbox off"))
         for command, times, who in reversed(runs) if floor_first else runs:
             ns, _, status, out = self.measured("time", workload, command)
             self.check(workload, out, status, who)
             times.append(ns)
-
-    def time_unconfined(self, workload):
-        ns, _, status, out = self.measured("time", workload, [self.unconfined, workload.save])
-        self.check(workload, out, status, "the program with the sandbox off")
-        workload.unconfined_ns.append(ns)
 
     def memory(self, workload, runs=3):
         workload.program_kib = max(self.measured("memory", workload, self.command(workload))[1]
@@ -320,8 +319,8 @@ def main():
         for pair in range(args.pairs):
             floor_first = pair % 2 == 1
             for workload in screens + [sparse_tour]:
-                bench.time_pair(workload, floor_first)
-            bench.time_unconfined(start)  # what the sandbox costs at start-up
+                # Start-up alone, also with the sandbox off: what the sandbox costs.
+                bench.time_pair(workload, floor_first, unconfined=workload is start)
             if pair % 3 == 0:  # the long ones less often, either one first by turns
                 for workload in pipes:
                     bench.time_pair(workload, floor_first)

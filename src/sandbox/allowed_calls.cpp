@@ -2,14 +2,19 @@
 // before the save file's first byte is read until the process ends. A call not here ends the
 // process by SIGSYS. Each entry costs start-up time (the kernel runs the filter for every call
 // number as it installs it), so nothing is here that a run does not make.
+#if defined(__linux__)
 #include "allowed_calls.hpp"
 
 #include <sys/mman.h>
 #include <sys/syscall.h>
 
+#include "filter.hpp"
+
 namespace grimspire::sandbox {
 
 #if defined(__x86_64__) && !defined(__ILP32__)
+#include <linux/audit.h>
+
 namespace {
 
 constexpr AllowedCall ALLOWED_CALLS[] = {
@@ -44,16 +49,26 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
      "abort() sends SIGABRT to the program itself; no other process can be signalled"},
 };
 
+constexpr Filter FILTER = build_filter(ALLOWED_CALLS, AUDIT_ARCH_X86_64);
+static_assert(FILTER.length > 0, "the allow-list is out of order, or too long for a filter");
+
 }  // namespace
 
-std::span<const AllowedCall> allowed_calls() {
-    return ALLOWED_CALLS;
+std::span<const sock_filter> allow_list_code() {
+    return {FILTER.code.data(), FILTER.length};
+}
+std::span<const Patch> allow_list_patches() {
+    return {FILTER.patches.data(), FILTER.patch_count};
 }
 #else
 // A machine whose call numbers the list does not know runs unconfined.
-std::span<const AllowedCall> allowed_calls() {
+std::span<const sock_filter> allow_list_code() {
+    return {};
+}
+std::span<const Patch> allow_list_patches() {
     return {};
 }
 #endif
 
 }  // namespace grimspire::sandbox
+#endif

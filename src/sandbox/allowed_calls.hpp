@@ -55,8 +55,4 @@ struct AllowedCall {
     const char* reason;  // what of the program needs it, and why no more is allowed
 };
 
-// The list in ascending order of number, each number once; empty on a machine whose calls the
-// list does not know.
-std::span<const AllowedCall> allowed_calls();
-
 }  // namespace grimspire::sandbox

@@ -1,41 +1,309 @@
-// Turns the allow-list into the classic BPF program that seccomp runs on system calls.
+// Turns the allow-list into the classic BPF program that seccomp runs on system calls, while
+// compiling: the program only copies it and writes in the two values known at run time.
 #pragma once
 
 #include <linux/filter.h>
+#include <linux/futex.h>
+#include <linux/seccomp.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "allowed_calls.hpp"
 
 namespace grimspire::sandbox {
 
-// The values of this run that the list names: Value::SaveFile and Value::ThisProcess.
-struct RunValues {
-    std::uint32_t save_descriptor;
-    std::uint32_t process_id;
-};
+// Room for a list of about twenty calls.
+inline constexpr std::size_t MAX_FILTER_LENGTH = 96;
+inline constexpr std::size_t MAX_PATCHES = 8;
 
-// Room for a list of about twenty calls; the program is kept in place, as nothing is allocated
-// for it.
-inline constexpr std::size_t MAX_FILTER_LENGTH = 128;
+// An instruction whose constant is this run's save file descriptor or process id.
+struct Patch {
+    std::uint8_t at;
+    Value value;
+};
 
 struct Filter {
     std::array<sock_filter, MAX_FILTER_LENGTH> code{};
-    std::size_t length = 0;  // 0: no program could be made
-
-    std::span<const sock_filter> instructions() const { return {code.data(), length}; }
+    std::size_t length = 0;  // 0: the list makes no program
+    std::array<Patch, MAX_PATCHES> patches{};
+    std::size_t patch_count = 0;
 };
+
+// The allow-list made into a filter while compiling; no instructions on a machine whose calls the
+// list does not know. Defined beside the list, in allowed_calls.cpp.
+std::span<const sock_filter> allow_list_code();
+std::span<const Patch> allow_list_patches();
+
+namespace filter_building {
+
+inline constexpr std::uint32_t NUMBER_OFFSET = offsetof(seccomp_data, nr);
+inline constexpr std::uint32_t ARCHITECTURE_OFFSET = offsetof(seccomp_data, arch);
+
+// How many call numbers the kernel tries when it installs a filter, at most: the weights only
+// shape the tree, so a bound above every machine's count of calls will do.
+inline constexpr std::uint64_t TRIED_NUMBERS = 512;
+
+// The low half of a 64-bit argument, on a little-endian machine, is its first four bytes.
+constexpr std::uint32_t argument_offset(unsigned argument) {
+    static_assert(std::endian::native == std::endian::little);
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) +
+                                      argument * sizeof(std::uint64_t));
+}
+
+// Where a jump goes: an instruction, or one of the two returns at the program's end.
+struct Target {
+    enum Kind : std::uint8_t { Instruction, Allow, Kill } kind;
+    std::size_t at = 0;
+};
+
+// A run of call numbers that the tree decides alike: a gap between allowed calls (killed), calls
+// allowed whatever their arguments, or one call whose arguments are checked.
+struct Leaf {
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;  // one past the last number
+    const AllowedCall* checked = nullptr;
+    bool allowed = false;
+
+    constexpr std::uint64_t weight() const {
+        const std::uint64_t tried_end = std::min(end, TRIED_NUMBERS);
+        return first < tried_end ? tried_end - first : 0;
+    }
+    constexpr bool decided_by_number() const { return checked == nullptr; }
+};
+
+struct Leaves {
+    std::array<Leaf, MAX_FILTER_LENGTH> leaf{};
+    std::size_t count = 0;
+    bool overflowed = false;
+
+    constexpr void add(std::uint64_t first, std::uint64_t end, const AllowedCall* checked,
+                       bool allowed) {
+        if (first >= end) {
+            return;
+        }
+        if (count > 0) {
+            Leaf& last = leaf[count - 1];
+            if (last.decided_by_number() && checked == nullptr && last.allowed == allowed) {
+                last.end = end;
+                return;
+            }
+        }
+        if (count == leaf.size()) {
+            overflowed = true;
+            return;
+        }
+        leaf[count++] = {first, end, checked, allowed};
+    }
+};
+
+// Lays out instructions whose forward jumps are filled in once the program is complete.
+class Assembler {
+  public:
+    constexpr std::size_t here() const { return filter_.length; }
+    constexpr bool failed() const { return failed_; }
+
+    constexpr void load(std::uint32_t offset) { add(BPF_LD | BPF_W | BPF_ABS, offset); }
+    constexpr void give(std::uint32_t action) { add(BPF_RET | BPF_K, action); }
+    // A comparison with `k`; both ways go on with the next instruction until told otherwise.
+    constexpr std::size_t compare(std::uint16_t operation, std::uint32_t k) {
+        add(static_cast<std::uint16_t>(BPF_JMP | operation | BPF_K), k);
+        return here() - 1;
+    }
+    // A comparison with this run's `value`, written in when the filter is installed.
+    constexpr std::size_t compare_with_run_value(Value value) {
+        const std::size_t at = compare(BPF_JEQ, 0);
+        if (filter_.patch_count == filter_.patches.size()) {
+            failed_ = true;
+        } else {
+            filter_.patches[filter_.patch_count++] = {static_cast<std::uint8_t>(at), value};
+        }
+        return at;
+    }
+    constexpr void when_true(std::size_t at, Target target) { jump(at, true, target); }
+    constexpr void when_false(std::size_t at, Target target) { jump(at, false, target); }
+
+    // Appends the two returns and points the jumps at them; empty when anything did not fit.
+    constexpr Filter finish() {
+        const std::size_t allow = here();
+        give(SECCOMP_RET_ALLOW);
+        const std::size_t kill = here();
+        give(SECCOMP_RET_KILL_PROCESS);
+        for (std::size_t i = 0; i < jump_count_ && !failed_; ++i) {
+            const Jump& j = jumps_[i];
+            const std::size_t target = j.target.kind == Target::Allow  ? allow
+                                       : j.target.kind == Target::Kill ? kill
+                                                                       : j.target.at;
+            const std::size_t distance = target - j.at - 1;
+            if (target <= j.at || distance > std::numeric_limits<std::uint8_t>::max()) {
+                failed_ = true;
+                break;
+            }
+            auto& field = j.when_true ? filter_.code[j.at].jt : filter_.code[j.at].jf;
+            field = static_cast<std::uint8_t>(distance);
+        }
+        return failed_ ? Filter{} : filter_;
+    }
+
+  private:
+    struct Jump {
+        std::size_t at = 0;
+        bool when_true = false;
+        Target target{};
+    };
+
+    constexpr void add(std::uint16_t code, std::uint32_t k) {
+        if (filter_.length == filter_.code.size()) {
+            failed_ = true;
+            return;
+        }
+        filter_.code[filter_.length++] = {code, 0, 0, k};
+    }
+    constexpr void jump(std::size_t at, bool when_true, Target target) {
+        if (target.kind == Target::Instruction && target.at == at + 1) {
+            return;  // the next instruction: offset 0, as laid out
+        }
+        if (jump_count_ == jumps_.size()) {
+            failed_ = true;
+            return;
+        }
+        jumps_[jump_count_++] = {at, when_true, target};
+    }
+
+    Filter filter_{};
+    std::array<Jump, 2 * MAX_FILTER_LENGTH> jumps_{};
+    std::size_t jump_count_ = 0;
+    bool failed_ = false;
+};
+
+// The values the list compares arguments with that are the same in every run.
+constexpr bool is_run_value(Value value) {
+    return value == Value::SaveFile || value == Value::ThisProcess;
+}
+constexpr std::uint32_t constant_value(Value value) {
+    switch (value) {
+        case Value::StandardInput:
+            return 0;
+        case Value::StandardOutput:
+            return 1;
+        case Value::StandardError:
+            return 2;
+        case Value::FutexWakePrivate:
+            return FUTEX_WAKE | FUTEX_PRIVATE_FLAG;
+        case Value::SaveFile:
+        case Value::ThisProcess:
+            break;
+    }
+    return std::numeric_limits<std::uint32_t>::max();
+}
+
+// The arguments' check of a call whose number matched.
+constexpr void check_arguments(Assembler& code, const Condition& condition) {
+    code.load(argument_offset(condition.argument));
+    if (condition.kind == Condition::Kind::ArgumentLacks) {
+        const std::size_t at = code.compare(BPF_JSET, condition.bits);
+        code.when_true(at, {Target::Kill});
+        code.when_false(at, {Target::Allow});
+        return;
+    }
+    for (std::size_t i = 0; i < condition.value_count; ++i) {
+        const Value value = condition.values[i];
+        const std::size_t at = is_run_value(value) ? code.compare_with_run_value(value)
+                                                   : code.compare(BPF_JEQ, constant_value(value));
+        code.when_true(at, {Target::Allow});
+        if (i + 1 == condition.value_count) {
+            code.when_false(at, {Target::Kill});
+        }
+    }
+}
+
+// Where the decision over `leaves` starts: a return when the number alone decides it, else the
+// code that is laid out next.
+constexpr Target entry_of(std::span<const Leaf> leaves, std::size_t next) {
+    if (leaves.size() == 1 && leaves[0].decided_by_number()) {
+        return {leaves[0].allowed ? Target::Allow : Target::Kill};
+    }
+    return {Target::Instruction, next};
+}
+
+// Splits the leaves where the call numbers on both sides weigh most nearly the same, compares the
+// number with the first of the upper side, and goes on the same way on each side: the wide gaps
+// between the allowed calls are left in a comparison or two, and the kernel runs the filter for
+// every call number as it installs it.
+constexpr void search(Assembler& code, std::span<const Leaf> leaves) {
+    if (leaves.size() == 1) {
+        if (!leaves[0].decided_by_number()) {
+            check_arguments(code, leaves[0].checked->condition);
+        }
+        return;
+    }
+    std::uint64_t total = 0;
+    for (const Leaf& leaf : leaves) {
+        total += leaf.weight();
+    }
+    std::size_t split = 1;
+    std::uint64_t running = leaves[0].weight();
+    std::uint64_t best = std::max(running, total - running);
+    for (std::size_t i = 2; i < leaves.size(); ++i) {
+        running += leaves[i - 1].weight();
+        const std::uint64_t heavier = std::max(running, total - running);
+        if (heavier < best) {
+            best = heavier;
+            split = i;
+        }
+    }
+    const auto lower = leaves.first(split);
+    const auto upper = leaves.subspan(split);
+    const std::size_t at = code.compare(BPF_JGE, static_cast<std::uint32_t>(upper[0].first));
+    code.when_false(at, entry_of(lower, code.here()));
+    search(code, lower);
+    code.when_true(at, entry_of(upper, code.here()));
+    search(code, upper);
+}
+
+}  // namespace filter_building
 
 // A program that allows exactly `calls` (in ascending order of number, each number once) made
 // with `architecture`'s calling convention (an AUDIT_ARCH_ value), and kills the process on any
-// other call. The numbers are searched as a tree of ranges weighted by how many call numbers each
-// holds, so that the wide gaps between the allowed calls are left in a comparison or two: the
-// kernel runs the program for every call number as it installs it. Empty when `calls` is empty
-// or out of order, or the program does not fit.
-Filter build_filter(std::span<const AllowedCall> calls, std::uint32_t architecture,
-                    const RunValues& values);
+// other call. Empty when `calls` is empty or out of order, or the program does not fit.
+constexpr Filter build_filter(std::span<const AllowedCall> calls, std::uint32_t architecture) {
+    using namespace filter_building;
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i].number <= calls[i - 1].number) {
+            return {};
+        }
+    }
+    Leaves leaves;
+    std::uint64_t next = 0;
+    for (const AllowedCall& call : calls) {
+        leaves.add(next, call.number, nullptr, false);
+        const bool checked = call.condition.kind != Condition::Kind::Any;
+        leaves.add(call.number, std::uint64_t{call.number} + 1, checked ? &call : nullptr, true);
+        next = std::uint64_t{call.number} + 1;
+    }
+    leaves.add(next, std::uint64_t{1} << 32, nullptr, false);
+    if (calls.empty() || leaves.overflowed) {
+        return {};
+    }
+
+    Assembler code;
+    // Another architecture's numbers name other calls (a 64-bit program can still make 32-bit
+    // calls), so none of them is allowed.
+    code.load(ARCHITECTURE_OFFSET);
+    code.when_false(code.compare(BPF_JEQ, architecture), {Target::Kill});
+    code.load(NUMBER_OFFSET);
+    const std::span<const Leaf> all(leaves.leaf.data(), leaves.count);
+    if (entry_of(all, code.here()).kind == Target::Instruction) {
+        search(code, all);
+    } else {
+        code.give(all[0].allowed ? SECCOMP_RET_ALLOW : SECCOMP_RET_KILL_PROCESS);
+    }
+    return code.failed() ? Filter{} : code.finish();
+}
 
 }  // namespace grimspire::sandbox

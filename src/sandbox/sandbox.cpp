@@ -1,16 +1,18 @@
 #include "sandbox/sandbox.hpp"
 
 #if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <span>
 
-#include "allowed_calls.hpp"
 #include "filter.hpp"
 
 namespace grimspire::sandbox {
@@ -28,14 +30,20 @@ Entry failed_with(int error_number) {
 }  // namespace
 
 Entry enter_sandbox(int save_descriptor) {
+    const std::span<const sock_filter> code = allow_list_code();
+    if (code.empty() || code.size() > MAX_FILTER_LENGTH) {
+        return {Outcome::Unsupported};
+    }
     if (save_descriptor < 0) {
         return {Outcome::Refused, EBADF};
     }
-    Filter filter = build_filter(
-        allowed_calls(), AUDIT_ARCH_X86_64,
-        {static_cast<std::uint32_t>(save_descriptor), static_cast<std::uint32_t>(getpid())});
-    if (filter.length == 0) {
-        return {Outcome::Refused, ENOMEM};
+    // The filter was made while compiling; this run's values are written in here.
+    std::array<sock_filter, MAX_FILTER_LENGTH> filter;
+    std::copy(code.begin(), code.end(), filter.begin());
+    const auto process = static_cast<std::uint32_t>(getpid());
+    for (const Patch& patch : allow_list_patches()) {
+        filter[patch.at].k =
+            patch.value == Value::SaveFile ? static_cast<std::uint32_t>(save_descriptor) : process;
     }
     // A parent can hand down READ_IMPLIES_EXEC, which makes every readable mapping executable,
     // the heap included; without it the filter's refusal of executable mappings holds.
@@ -49,7 +57,7 @@ Entry enter_sandbox(int save_descriptor) {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return failed_with(errno);
     }
-    const sock_fprog program{static_cast<unsigned short>(filter.length), filter.code.data()};
+    const sock_fprog program{static_cast<unsigned short>(code.size()), filter.data()};
     if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
         return failed_with(errno);
     }
