@@ -6,7 +6,6 @@
 #include <linux/futex.h>
 #include <linux/seccomp.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -19,7 +18,7 @@
 namespace grimspire::sandbox {
 
 // Room for a list of about twenty calls.
-inline constexpr std::size_t MAX_FILTER_LENGTH = 96;
+inline constexpr std::size_t MAX_FILTER_LENGTH = 64;
 inline constexpr std::size_t MAX_PATCHES = 8;
 
 // An instruction whose constant is this run's save file descriptor or process id.
@@ -44,10 +43,8 @@ namespace filter_building {
 
 inline constexpr std::uint32_t NUMBER_OFFSET = offsetof(seccomp_data, nr);
 inline constexpr std::uint32_t ARCHITECTURE_OFFSET = offsetof(seccomp_data, arch);
-
-// How many call numbers the kernel tries when it installs a filter, at most: the weights only
-// shape the tree, so a bound above every machine's count of calls will do.
-inline constexpr std::uint64_t TRIED_NUMBERS = 512;
+inline constexpr std::uint32_t INSTRUCTION_POINTER_OFFSET =
+    offsetof(seccomp_data, instruction_pointer);
 
 // The low half of a 64-bit argument, on a little-endian machine, is its first four bytes.
 constexpr std::uint32_t argument_offset(unsigned argument) {
@@ -60,46 +57,6 @@ constexpr std::uint32_t argument_offset(unsigned argument) {
 struct Target {
     enum Kind : std::uint8_t { Instruction, Allow, Kill } kind;
     std::size_t at = 0;
-};
-
-// A run of call numbers that the tree decides alike: a gap between allowed calls (killed), calls
-// allowed whatever their arguments, or one call whose arguments are checked.
-struct Leaf {
-    std::uint64_t first = 0;
-    std::uint64_t end = 0;  // one past the last number
-    const AllowedCall* checked = nullptr;
-    bool allowed = false;
-
-    constexpr std::uint64_t weight() const {
-        const std::uint64_t tried_end = std::min(end, TRIED_NUMBERS);
-        return first < tried_end ? tried_end - first : 0;
-    }
-    constexpr bool decided_by_number() const { return checked == nullptr; }
-};
-
-struct Leaves {
-    std::array<Leaf, MAX_FILTER_LENGTH> leaf{};
-    std::size_t count = 0;
-    bool overflowed = false;
-
-    constexpr void add(std::uint64_t first, std::uint64_t end, const AllowedCall* checked,
-                       bool allowed) {
-        if (first >= end) {
-            return;
-        }
-        if (count > 0) {
-            Leaf& last = leaf[count - 1];
-            if (last.decided_by_number() && checked == nullptr && last.allowed == allowed) {
-                last.end = end;
-                return;
-            }
-        }
-        if (count == leaf.size()) {
-            overflowed = true;
-            return;
-        }
-        leaf[count++] = {first, end, checked, allowed};
-    }
 };
 
 // Lays out instructions whose forward jumps are filled in once the program is complete.
@@ -128,12 +85,13 @@ class Assembler {
     constexpr void when_true(std::size_t at, Target target) { jump(at, true, target); }
     constexpr void when_false(std::size_t at, Target target) { jump(at, false, target); }
 
-    // Appends the two returns and points the jumps at them; empty when anything did not fit.
+    // Appends the two returns, the killing one first, where a program that found nothing ends,
+    // and points the jumps at them; empty when anything did not fit.
     constexpr Filter finish() {
-        const std::size_t allow = here();
-        give(SECCOMP_RET_ALLOW);
         const std::size_t kill = here();
         give(SECCOMP_RET_KILL_PROCESS);
+        const std::size_t allow = here();
+        give(SECCOMP_RET_ALLOW);
         for (std::size_t i = 0; i < jump_count_ && !failed_; ++i) {
             const Jump& j = jumps_[i];
             const std::size_t target = j.target.kind == Target::Allow  ? allow
@@ -222,86 +180,39 @@ constexpr void check_arguments(Assembler& code, const Condition& condition) {
     }
 }
 
-// Where the decision over `leaves` starts: a return when the number alone decides it, else the
-// code that is laid out next.
-constexpr Target entry_of(std::span<const Leaf> leaves, std::size_t next) {
-    if (leaves.size() == 1 && leaves[0].decided_by_number()) {
-        return {leaves[0].allowed ? Target::Allow : Target::Kill};
-    }
-    return {Target::Instruction, next};
-}
-
-// Splits the leaves where the call numbers on both sides weigh most nearly the same, compares the
-// number with the first of the upper side, and goes on the same way on each side: the wide gaps
-// between the allowed calls are left in a comparison or two, and the kernel runs the filter for
-// every call number as it installs it.
-constexpr void search(Assembler& code, std::span<const Leaf> leaves) {
-    if (leaves.size() == 1) {
-        if (!leaves[0].decided_by_number()) {
-            check_arguments(code, leaves[0].checked->condition);
-        }
-        return;
-    }
-    std::uint64_t total = 0;
-    for (const Leaf& leaf : leaves) {
-        total += leaf.weight();
-    }
-    std::size_t split = 1;
-    std::uint64_t running = leaves[0].weight();
-    std::uint64_t best = std::max(running, total - running);
-    for (std::size_t i = 2; i < leaves.size(); ++i) {
-        running += leaves[i - 1].weight();
-        const std::uint64_t heavier = std::max(running, total - running);
-        if (heavier < best) {
-            best = heavier;
-            split = i;
-        }
-    }
-    const auto lower = leaves.first(split);
-    const auto upper = leaves.subspan(split);
-    const std::size_t at = code.compare(BPF_JGE, static_cast<std::uint32_t>(upper[0].first));
-    code.when_false(at, entry_of(lower, code.here()));
-    search(code, lower);
-    code.when_true(at, entry_of(upper, code.here()));
-    search(code, upper);
-}
-
 }  // namespace filter_building
 
-// A program that allows exactly `calls` (in ascending order of number, each number once) made
-// with `architecture`'s calling convention (an AUDIT_ARCH_ value), and kills the process on any
-// other call. Empty when `calls` is empty or out of order, or the program does not fit.
+// A program that allows exactly `calls` made with `architecture`'s calling convention (an
+// AUDIT_ARCH_ value) and kills the process on any other call, testing the calls in their order.
+// Empty when the program does not fit.
+//
+// Since Linux 5.11 the kernel runs a new filter once for every call number of both
+// architectures as it installs it, to learn which calls it may then allow without running the
+// filter. A program that makes a few dozen calls in all gains less from that than the run costs
+// its start-up, so the filter begins with a load that the kernel's trial run does not follow (the
+// instruction pointer, which nothing then reads), and the trial stops there for every number. With
+// nothing to gain from the trial, the calls are tested one after another: the filter is short,
+// and the kernel's work to take it in grows with its length.
 constexpr Filter build_filter(std::span<const AllowedCall> calls, std::uint32_t architecture) {
     using namespace filter_building;
-    for (std::size_t i = 1; i < calls.size(); ++i) {
-        if (calls[i].number <= calls[i - 1].number) {
-            return {};
-        }
-    }
-    Leaves leaves;
-    std::uint64_t next = 0;
-    for (const AllowedCall& call : calls) {
-        leaves.add(next, call.number, nullptr, false);
-        const bool checked = call.condition.kind != Condition::Kind::Any;
-        leaves.add(call.number, std::uint64_t{call.number} + 1, checked ? &call : nullptr, true);
-        next = std::uint64_t{call.number} + 1;
-    }
-    leaves.add(next, std::uint64_t{1} << 32, nullptr, false);
-    if (calls.empty() || leaves.overflowed) {
+    if (calls.empty()) {
         return {};
     }
-
     Assembler code;
+    code.load(INSTRUCTION_POINTER_OFFSET);
     // Another architecture's numbers name other calls (a 64-bit program can still make 32-bit
     // calls), so none of them is allowed.
     code.load(ARCHITECTURE_OFFSET);
     code.when_false(code.compare(BPF_JEQ, architecture), {Target::Kill});
     code.load(NUMBER_OFFSET);
-    const std::span<const Leaf> all(leaves.leaf.data(), leaves.count);
-    if (entry_of(all, code.here()).kind == Target::Instruction) {
-        search(code, all);
-    } else {
-        code.give(all[0].allowed ? SECCOMP_RET_ALLOW : SECCOMP_RET_KILL_PROCESS);
+    for (const AllowedCall& call : calls) {
+        const std::size_t at = code.compare(BPF_JEQ, call.number);
+        if (call.condition.kind == Condition::Kind::Any) {
+            code.when_true(at, {Target::Allow});
+        } else {
+            check_arguments(code, call.condition);
+            code.when_false(at, {Target::Instruction, code.here()});
+        }
     }
     return code.failed() ? Filter{} : code.finish();
 }
