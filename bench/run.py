@@ -5,7 +5,8 @@ read standard input to the end.
 
     bench/run.py [--pairs N] [--no-callgrind] [--keep DIR]
 
-Builds the release program, the floor of each workload (its output captured from the program and
+Builds the release program, the same with the sandbox off (for callgrind, and to show what the
+sandbox costs at start-up), the floor of each workload (its output captured from the program and
 assembled in) and the small starter in bench/measure.c, checks that both give the same bytes and
 status, then runs them in turns, program then floor, and prints a Markdown table: the median of the
 per-pair wall-time ratios, peak resident memory (VmHWM) and instructions under callgrind.
@@ -58,6 +59,17 @@ def build_program():
     return build / "grimspire-inspect", build / "demo.sav"
 
 
+def build_unconfined_program():
+    """The release program with the sandbox off, for callgrind: valgrind's own calls do not pass
+    the filter, which runs in the kernel, where callgrind counts nothing anyway."""
+    build = SOURCE / "build" / "release-unconfined"
+    run(["cmake", "--preset", "release", "-B", build, "-DGRIMSPIRE_SANDBOX=OFF"], cwd=SOURCE,
+        stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", build, "-j2", "--target", "grimspire-inspect"], cwd=SOURCE,
+        stdout=subprocess.DEVNULL)
+    return build / "grimspire-inspect"
+
+
 def compile_c(source, output, *defines):
     # Unused sections are dropped as in the program's own release link.
     run(["gcc", "-O2", "-static", "-ffunction-sections", "-fdata-sections", "-Wl,--gc-sections",
@@ -108,6 +120,7 @@ class Workload:
     floor: Path = None
     program_ns: list = field(default_factory=list)
     floor_ns: list = field(default_factory=list)
+    unconfined_ns: list = field(default_factory=list)
     program_kib: int = 0
     floor_kib: int = 0
     program_ir: int = 0
@@ -115,8 +128,9 @@ class Workload:
 
 
 class Bench:
-    def __init__(self, program, work):
+    def __init__(self, program, work, unconfined):
         self.program = program
+        self.unconfined = unconfined
         self.work = work
         self.measure = work / "measure"
         compile_c(BENCH / "measure.c", self.measure)
@@ -150,11 +164,15 @@ class Bench:
     def floor_command(self, workload):
         return [workload.floor, workload.save]
 
-    def time_pair(self, workload, floor_first):
+    def time_pair(self, workload, floor_first, unconfined=False):
         """One run of each, back to back. Which goes first alternates from pair to pair: the first
-        of two runs is the slower one often enough to bias every ratio the same way."""
+        of two runs is the slower one often enough to bias every ratio the same way. With
+        `unconfined`, the program with the sandbox off runs too, on the floor's other side."""
         runs = [(self.command(workload), workload.program_ns, "program"),
                 (self.floor_command(workload), workload.floor_ns, "floor")]
+        if unconfined:
+            runs.append(([self.unconfined, workload.save], workload.unconfined_ns,
+                         "the program with the sandbox off"))
         for command, times, who in reversed(runs) if floor_first else runs:
             ns, _, status, out = self.measured("time", workload, command)
             self.check(workload, out, status, who)
@@ -167,7 +185,7 @@ class Bench:
                                  for _ in range(runs))
 
     def instructions(self, workload):
-        workload.program_ir = callgrind(self.command(workload), workload)
+        workload.program_ir = callgrind([self.unconfined, workload.save], workload)
         workload.floor_ir = callgrind(self.floor_command(workload), workload)
 
 
@@ -258,6 +276,7 @@ def main():
     args = parser.parse_args()
 
     program, demo = build_program()
+    unconfined = build_unconfined_program()
     # In memory where there is a tmpfs: the outputs, 31 MB at the most, are then never written
     # back to a disk in the middle of a run.
     shm = Path("/dev/shm")
@@ -265,7 +284,7 @@ def main():
                                               dir=shm if shm.is_dir() else None))
     work.mkdir(parents=True, exist_ok=True)
     try:
-        bench = Bench(program, work)
+        bench = Bench(program, work, unconfined)
         slots = slots_in_use(demo)
 
         # A save of 4 GiB that is mostly a hole: the demo save's bytes, then nothing.
@@ -300,7 +319,8 @@ def main():
         for pair in range(args.pairs):
             floor_first = pair % 2 == 1
             for workload in screens + [sparse_tour]:
-                bench.time_pair(workload, floor_first)
+                # Start-up alone, also with the sandbox off: what the sandbox costs.
+                bench.time_pair(workload, floor_first, unconfined=workload is start)
             if pair % 3 == 0:  # the long ones less often, either one first by turns
                 for workload in pipes:
                     bench.time_pair(workload, floor_first)
@@ -360,6 +380,10 @@ def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_af
         print(f"Instructions per line: {ir_first:.1f} over the first lines, {ir_second:.1f} over the next.")
     print(f"Peak memory: {short.program_kib:,} KiB at {len(short.lines):,} lines, "
           f"{long.program_kib:,} KiB at {len(long.lines):,}.")
+
+    ratio = statistics.median(c / u for c, u in zip(start.program_ns, start.unconfined_ns))
+    print(f"\nThe sandbox: open and exit takes {ms(start.program_ns)} ms, and "
+          f"{ms(start.unconfined_ns)} ms with the sandbox off (median ratio {ratio:.2f}x).")
 
     print("\nThe full tour on a 4 GiB sparse save against the same tour on the demo save:\n")
     ratio = statistics.median(s / t for s, t in zip(sparse_tour.program_ns, tour.program_ns))

@@ -4,6 +4,8 @@
 //               arrives (high five bits: 0 all at once, else that many bytes per read)
 //   bytes 1, 2  the save file's length, little-endian (cut to what the input holds)
 //   then        the save file's bytes, then what the user types
+// In Descriptors mode the typed input begins with one byte that sets up the descriptors (see
+// DescriptorSetup below).
 #pragma once
 
 #include <algorithm>
@@ -25,8 +27,19 @@ enum class StartMode : std::uint8_t {
     PipeAsSave = 4,      // a pipe holding the save bytes, which cannot be positioned; both ways
     JsonDump = 5,        // the save bytes held in memory, written as JSON
     JsonDumpOfFile = 6,  // --json and the path of a file holding the save bytes
-    // 7 is free for another way in; until then it runs like MemorySave.
+    // The save bytes in a file, the menus and then --json through the real descriptor reader and
+    // writer, over pipes or socket pairs fed and drained in pieces of random sizes.
+    Descriptors = 7,
 };
+
+// The bits of the byte that sets up the descriptors in Descriptors mode; the high four bits
+// seed the sizes of the pieces.
+namespace descriptor_setup {
+inline constexpr std::uint8_t INPUT_SOCKET = 1U << 0;  // a socket pair, not a pipe
+inline constexpr std::uint8_t OUTPUT_SOCKET = 1U << 1;
+inline constexpr std::uint8_t INPUT_NON_BLOCKING = 1U << 2;  // the program's end is
+inline constexpr std::uint8_t OUTPUT_NON_BLOCKING = 1U << 3;
+}  // namespace descriptor_setup
 
 inline constexpr std::size_t HEADER_SIZE = 3;
 inline constexpr unsigned MODE_BITS = 3;

@@ -20,6 +20,7 @@ namespace {
 
 using grimspire::SlotRecord;
 using grimspire::fuzz::StartMode;
+namespace descriptor_setup = grimspire::fuzz::descriptor_setup;
 using Bytes = std::vector<std::uint8_t>;
 using Slots = std::array<std::optional<SlotRecord>, grimspire::SLOT_COUNT>;
 
@@ -206,5 +207,17 @@ int main(int argc, char** argv) {
     seeds.write("json-short", resized(demo, 3000), "", StartMode::JsonDump);
     seeds.write("json-file", demo, "", StartMode::JsonDumpOfFile);
     seeds.write("json-file-short", resized(demo, 7823), "", StartMode::JsonDumpOfFile);
+    // Through pipes and socket pairs, non-blocking, in pieces of up to 7 and 3 bytes.
+    const std::string non_blocking_pipes{static_cast<char>(
+        descriptor_setup::INPUT_NON_BLOCKING | descriptor_setup::OUTPUT_NON_BLOCKING | 0x50)};
+    seeds.write("descriptors-pipes", demo, non_blocking_pipes + menu_walk, StartMode::Descriptors,
+                7);
+    const std::string non_blocking_sockets{static_cast<char>(
+        descriptor_setup::INPUT_SOCKET | descriptor_setup::OUTPUT_SOCKET |
+        descriptor_setup::INPUT_NON_BLOCKING | descriptor_setup::OUTPUT_NON_BLOCKING | 0xA0)};
+    seeds.write("descriptors-sockets", demo, non_blocking_sockets + inventory_walk(),
+                StartMode::Descriptors, 3);
+    seeds.write("descriptors-save-short", resized(demo, 2000), non_blocking_pipes,
+                StartMode::Descriptors);
     return 0;
 }

@@ -3,16 +3,22 @@
 // broken promise says which on standard error and aborts, so that libFuzzer keeps the input and the
 // replay fails.
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fuzz_input.hpp"
@@ -129,6 +135,152 @@ bool is_valid_utf8(std::string_view text) {
     }
     return true;
 }
+
+// Piece sizes from 1 to `largest`, the same for the same seed.
+class PieceSizes {
+  public:
+    PieceSizes(std::uint32_t seed, std::size_t largest)
+        : state_(seed * 2654435761U + 1), largest_(largest) {}
+
+    std::size_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return 1 + state_ % largest_;
+    }
+
+  private:
+    std::uint32_t state_;
+    std::size_t largest_;
+};
+
+// One direction between the program and its peer: a pipe or a socket pair, as small as the
+// system lets it be, so that a page of output fills it.
+struct Channel {
+    int program_end = -1;
+    int peer_end = -1;
+
+    Channel(bool socket, bool program_reads, bool non_blocking) {
+        int ends[2];
+        if (socket) {
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+                broken("socketpair failed");
+            }
+            const int smallest = 1;  // the kernel rounds it up to its least
+            setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+            setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+            program_end = ends[0];
+            peer_end = ends[1];
+        } else {
+            if (pipe2(ends, O_CLOEXEC) != 0) {
+                broken("pipe2 failed");
+            }
+            fcntl(ends[0], F_SETPIPE_SZ, 4096);
+            program_end = program_reads ? ends[0] : ends[1];
+            peer_end = program_reads ? ends[1] : ends[0];
+        }
+        // The peer never waits on one end while the other has work.
+        fcntl(peer_end, F_SETFL, O_NONBLOCK);
+        if (non_blocking) {
+            fcntl(program_end, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~Channel() {
+        close_program_end();
+        close_peer_end();
+    }
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    void close_program_end() {
+        if (program_end >= 0) {
+            close(program_end);
+        }
+        program_end = -1;
+    }
+    void close_peer_end() {
+        if (peer_end >= 0) {
+            close(peer_end);
+        }
+        peer_end = -1;
+    }
+};
+
+// The other side of the program's descriptors, on a thread of its own: it writes the typed input
+// in pieces (none when there is no input channel) and reads the output in pieces until the
+// program's end is closed, yielding after each piece so that the program finds its input empty
+// and its output full.
+class Peer {
+  public:
+    Peer(Channel* input, Bytes typed, Channel& output, PieceSizes sizes)
+        : input_(input), typed_(typed), output_(output), sizes_(sizes) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Peer() { finish(); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // Waits until the output has ended, which the program's end closing makes it do.
+    const std::string& finish() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return received_;
+    }
+
+  private:
+    void run() {
+        std::size_t sent = 0;
+        bool sending = input_ != nullptr;
+        if (sending && typed_.empty()) {
+            input_->close_peer_end();
+            sending = false;
+        }
+        for (;;) {
+            pollfd ends[2] = {{sending ? input_->peer_end : -1, POLLOUT, 0},
+                              {output_.peer_end, POLLIN, 0}};
+            if (poll(ends, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                broken("the peer's poll failed");
+            }
+            if (sending && ends[0].revents != 0) {
+                const std::size_t piece = std::min(sizes_.next(), typed_.size() - sent);
+                const ssize_t n = write(input_->peer_end, typed_.data() + sent, piece);
+                if (n > 0) {
+                    sent += static_cast<std::size_t>(n);
+                }
+                // All sent, or the session ended before it read all (EPIPE, ECONNRESET).
+                if (sent == typed_.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                    input_->close_peer_end();
+                    sending = false;
+                }
+            }
+            if (ends[1].revents != 0) {
+                char buffer[4096];
+                const std::size_t piece = std::min(sizes_.next(), sizeof buffer);
+                const ssize_t n = read(output_.peer_end, buffer, piece);
+                if (n > 0) {
+                    received_.append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    break;
+                }
+            }
+            sched_yield();
+        }
+        if (sending) {
+            input_->close_peer_end();
+        }
+    }
+
+    Channel* input_;
+    Bytes typed_;
+    Channel& output_;
+    PieceSizes sizes_;
+    std::string received_;
+    std::thread thread_;
+};
 
 // The same promise for UTF-8 text: the C1 controls are the pairs C2 80 to C2 9F there, while
 // 0x80 to 0x9F on their own are the second bytes of other characters. `text` is valid UTF-8.
@@ -248,6 +400,62 @@ void run_program(Run& run, const std::vector<std::string>& arguments, Bytes type
     run.status = grimspire::run_inspector(arguments, input, run.output, run.error);
 }
 
+// The menus and then the JSON dump of the save in a file, through the real descriptor reader and
+// writer, must show exactly what they show through memory.
+void run_through_descriptors(Bytes save, Bytes typed, std::size_t piece) {
+    namespace setup = grimspire::fuzz::descriptor_setup;
+    // A peer that writes to a program already gone gets EPIPE, not the signal.
+    static const bool ignoring_broken_pipes = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    if (!ignoring_broken_pipes) {
+        broken("SIGPIPE cannot be ignored");
+    }
+    const std::uint8_t choices = typed.empty() ? 0 : typed[0];
+    typed = typed.empty() ? typed : typed.subspan(1);
+    const PieceSizes sizes(choices >> 4, piece == 0 ? 4096 : piece);
+    const MemoryFile file(save);
+
+    Run run;
+    {
+        Channel input((choices & setup::INPUT_SOCKET) != 0, true,
+                      (choices & setup::INPUT_NON_BLOCKING) != 0);
+        Channel output((choices & setup::OUTPUT_SOCKET) != 0, false,
+                       (choices & setup::OUTPUT_NON_BLOCKING) != 0);
+        Peer peer(&input, typed, output, sizes);
+        grimspire::DescriptorInput reader(input.program_end);
+        grimspire::DescriptorOutput writer(output.program_end);
+        run.status = grimspire::run_inspector({file.path()}, reader, writer, run.error);
+        input.close_program_end();
+        output.close_program_end();
+        run.output.write_all(peer.finish());
+    }
+    check_session_run(run, load_message(save.size()), short_file_line(file.path(), save.size()));
+    Run from_memory;
+    run_memory_save(from_memory, save, typed, 0);
+    if (from_memory.status != run.status || from_memory.output.text() != run.output.text()) {
+        broken("the session through descriptors showed other than through memory");
+    }
+
+    Run dump;
+    {
+        Channel output((choices & setup::OUTPUT_SOCKET) != 0, false,
+                       (choices & setup::OUTPUT_NON_BLOCKING) != 0);
+        Peer peer(nullptr, {}, output, sizes);
+        grimspire::StringInput no_input("");
+        grimspire::DescriptorOutput writer(output.program_end);
+        dump.status =
+            grimspire::run_inspector({"--json", file.path()}, no_input, writer, dump.error);
+        output.close_program_end();
+        dump.output.write_all(peer.finish());
+    }
+    check_json_run(dump, short_file_line(file.path(), save.size()));
+    Run dump_from_memory;
+    run_json_dump(dump_from_memory, save);
+    if (dump_from_memory.status != dump.status ||
+        dump_from_memory.output.text() != dump.output.text()) {
+        broken("the JSON dump through a descriptor showed other than through memory");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -320,6 +528,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
+        case StartMode::Descriptors:
+            run_through_descriptors(save, typed, piece);
+            break;
         case StartMode::MemorySave:
         default:
             run_memory_save(run, save, typed, piece);

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     grimspire::DescriptorInput input(STDIN_FILENO);
     grimspire::DescriptorOutput output(STDOUT_FILENO);
     grimspire::DescriptorOutput error(STDERR_FILENO);
-    return grimspire::run_inspector(arguments, input, output, error);
+    return grimspire::run_inspector(arguments, input, output, error,
+                                    grimspire::Confinement::Sandbox);
 }

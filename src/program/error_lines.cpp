@@ -73,6 +73,10 @@ std::string write_failure_line(int error_number) {
     return line({"cannot write to standard output: ", std::strerror(error_number)});
 }
 
+std::string sandbox_refused_line(int error_number) {
+    return line({"cannot enter the sandbox: ", std::strerror(error_number)});
+}
+
 std::string ignored_argument_line(std::string_view argument) {
     return line({"ignoring ", quoted(argument), " after the save file"});
 }

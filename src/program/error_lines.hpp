@@ -14,6 +14,8 @@ std::string open_failure_line(std::string_view path, int error_number);
 std::string refused_kind_line(std::string_view path, FileKind kind);
 std::string load_failure_line(std::string_view name, const LoadFailure& failure);
 std::string write_failure_line(int error_number);
+// The kernel has a sandbox but would not take the program's.
+std::string sandbox_refused_line(int error_number);
 std::string ignored_argument_line(std::string_view argument);
 // A command line the program cannot act on, and where to read how to use it.
 std::string usage_error_line(std::string_view problem);

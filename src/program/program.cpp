@@ -5,6 +5,7 @@
 #include "command_line.hpp"
 #include "error_lines.hpp"
 #include "json/json_dump.hpp"
+#include "sandbox/sandbox.hpp"
 #include "screens/screens.hpp"
 
 namespace grimspire {
@@ -46,6 +47,21 @@ int write_whole(OutputSink& output, OutputSink& error, std::string_view text, in
     }
 }
 
+// Gives up every call the rest of the run does not need. False when the kernel has a sandbox but
+// would not take this one: the run stops there, standard error saying why, before a byte of the
+// save file is read. Without a sandbox at all the run goes on as it is.
+bool confine(const DescriptorSaveFile& save_file, Confinement confinement, OutputSink& error) {
+    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
+        return true;
+    }
+    const sandbox::Entry entry = sandbox::enter_sandbox(save_file.descriptor());
+    if (entry.outcome != sandbox::Outcome::Refused) {
+        return true;
+    }
+    write_to_error(error, sandbox_refused_line(entry.error_number));
+    return false;
+}
+
 // The screens' own message goes to standard output, as the menus do; the reason, for whoever
 // reads standard error, after it.
 int report_load_failure(OutputSink& output, OutputSink& error, std::string_view name,
@@ -57,9 +73,9 @@ int report_load_failure(OutputSink& output, OutputSink& error, std::string_view 
 
 // Both failures end with status 1 so that a script can tell them from a normal exit. Anything but
 // a regular file is refused before a byte of it is read, with the message that a file that
-// cannot be positioned gives.
-int run_menus_on(const std::string& path, InputSource& input, OutputSink& output,
-                 OutputSink& error) {
+// cannot be positioned gives. What the open found out is known before the sandbox is entered.
+int run_menus_on(const std::string& path, InputSource& input, OutputSink& output, OutputSink& error,
+                 Confinement confinement) {
     const OpenedSaveFile opened = open_save_file(path.c_str());
     if (!opened.file) {
         const int status = write_whole(output, error, OPEN_FAILURE_MESSAGE, 1);
@@ -71,11 +87,15 @@ int run_menus_on(const std::string& path, InputSource& input, OutputSink& output
         write_to_error(error, refused_kind_line(path, opened.kind));
         return status;
     }
+    if (!confine(*opened.file, confinement, error)) {
+        return 1;
+    }
     return run_loaded_session(*opened.file, input, output, error, path);
 }
 
 // Standard output carries only JSON; the failures go to standard error, and only as its lines.
-int dump_file(const std::string& path, OutputSink& output, OutputSink& error) {
+int dump_file(const std::string& path, OutputSink& output, OutputSink& error,
+              Confinement confinement) {
     const OpenedSaveFile opened = open_save_file(path.c_str());
     if (!opened.file) {
         write_to_error(error, open_failure_line(path, opened.open_error));
@@ -83,6 +103,9 @@ int dump_file(const std::string& path, OutputSink& output, OutputSink& error) {
     }
     if (opened.kind != FileKind::Regular) {
         write_to_error(error, refused_kind_line(path, opened.kind));
+        return 1;
+    }
+    if (!confine(*opened.file, confinement, error)) {
         return 1;
     }
     return run_json_dump(*opened.file, output, error, path);
@@ -121,16 +144,16 @@ int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
 }
 
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
-                  OutputSink& error) {
+                  OutputSink& error, Confinement confinement) {
     const CommandLine command = parse_command_line(arguments);
     for (const std::string& ignored : command.ignored) {
         write_to_error(error, ignored_argument_line(ignored));
     }
     switch (command.action) {
         case CommandLine::Action::Menus:
-            return run_menus_on(command.argument, input, output, error);
+            return run_menus_on(command.argument, input, output, error, confinement);
         case CommandLine::Action::JsonDump:
-            return dump_file(command.argument, output, error);
+            return dump_file(command.argument, output, error, confinement);
         case CommandLine::Action::Help:
             return write_whole(output, error, USAGE_TEXT, 0);
         case CommandLine::Action::Version:

@@ -67,6 +67,11 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
         ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         return;
     }
+    if (setup.non_blocking_input) fcntl(in[0], F_SETFL, O_NONBLOCK);
+    if (setup.non_blocking_output) fcntl(out[1], F_SETFL, O_NONBLOCK);
+    if (setup.output_pipe_size > 0 && fcntl(out[0], F_SETPIPE_SZ, setup.output_pipe_size) < 0) {
+        ADD_FAILURE() << "F_SETPIPE_SZ failed: " << std::strerror(errno);
+    }
     pid_ = fork();
     if (pid_ == 0) {
         // The program starts with the default disposition, as it does from a shell.
@@ -86,6 +91,7 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
         if (!setup.working_directory.empty() && chdir(setup.working_directory.c_str()) != 0) {
             _exit(126);
         }
+        if (setup.in_child != nullptr) setup.in_child();
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -123,6 +129,24 @@ bool InspectorProcess::read_to_end(std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (!output_ended_) {
         if (!read_some(deadline) && !output_ended_) return false;
+    }
+    return true;
+}
+
+bool InspectorProcess::read_to_end_slowly(std::size_t piece, std::chrono::milliseconds pause,
+                                          std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    std::string buffer(piece, '\0');
+    while (!output_ended_) {
+        pollfd waiting{output_, POLLIN, 0};
+        if (poll(&waiting, 1, milliseconds_until(deadline)) <= 0) return false;
+        const ssize_t n = read(output_, buffer.data(), piece);
+        if (n > 0) {
+            transcript_.append(buffer, 0, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            output_ended_ = true;
+        }
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }
@@ -208,6 +232,10 @@ std::string InspectorProcess::error_output() {
         text.append(buffer, static_cast<std::size_t>(n));
     }
     return text;
+}
+
+std::string InspectorProcess::proc_status() const {
+    return proc_file(pid_, "status");
 }
 
 long InspectorProcess::peak_resident_kib() const {

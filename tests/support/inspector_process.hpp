@@ -18,6 +18,12 @@ struct ChildSetup {
     std::vector<std::string> wrapper;  // a command the program runs under, such as a tracer
     std::string output_file;  // standard output written to this file, such as /dev/full; empty:
                               // a pipe the test reads
+    // The program's ends of the pipes non-blocking, as a parent's event loop may leave them.
+    bool non_blocking_input = false;
+    bool non_blocking_output = false;
+    int output_pipe_size = 0;  // the output pipe's capacity in bytes; 0: the system's own
+    // Run in the child just before the program starts; only system calls, as after a fork.
+    void (*in_child)() = nullptr;
 };
 
 class InspectorProcess {
@@ -34,6 +40,10 @@ class InspectorProcess {
 
     // Reads output until the program closes it.
     bool read_to_end(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // The same, `piece` bytes at a time with `pause` after each: a reader slower than the writer.
+    bool read_to_end_slowly(std::size_t piece, std::chrono::milliseconds pause,
+                            std::chrono::milliseconds limit = std::chrono::seconds(30));
 
     // Writes `bytes` to the program's input, reading its output meanwhile so that neither side
     // waits on a full pipe. False when the program stopped reading first: a program may end
@@ -59,6 +69,8 @@ class InspectorProcess {
     // mark since it started, in KiB), and the processor time it has used.
     long peak_resident_kib() const;
     std::chrono::milliseconds cpu_time() const;
+    // The lines of /proc/PID/status, such as "Seccomp:\t2".
+    std::string proc_status() const;
 
     // The program's memory map as it stands (/proc/PID/maps): where each file is mapped.
     std::string memory_map() const;

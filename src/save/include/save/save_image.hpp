@@ -137,6 +137,7 @@ class DescriptorSaveFile final : public SaveFile {
     std::size_t read(std::span<std::uint8_t> into) override;
     int last_error() const override { return error_; }
     std::optional<std::uint64_t> size() const override { return size_; }
+    int descriptor() const { return descriptor_; }
 
   private:
     int descriptor_;

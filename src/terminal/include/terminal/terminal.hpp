@@ -40,7 +40,8 @@ struct WriteFailure {
 class DescriptorInput final : public InputSource {
   public:
     explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
-    // A read that fails (a closed descriptor included) is the end of input.
+    // A read that fails (a closed descriptor included) is the end of input; a non-blocking
+    // descriptor with nothing to read yet is waited for.
     std::size_t read_some(std::span<char> buffer) override;
 
   private:
@@ -50,6 +51,7 @@ class DescriptorInput final : public InputSource {
 class DescriptorOutput final : public OutputSink {
   public:
     explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+    // A non-blocking descriptor without room is waited for.
     void write_all(std::string_view bytes) override;
 
   private:

@@ -1,0 +1,74 @@
+// The allow-list: every system call the program makes once it is confined, that is from just
+// before the save file's first byte is read until the process ends. A call not here ends the
+// process by SIGSYS. The filter tests the calls in this order, those a run makes most first, and
+// each entry lengthens it, which costs start-up time as the kernel takes it in (bench/run.py
+// shows how much): nothing is here that a run does not make.
+#if defined(__linux__)
+#include "allowed_calls.hpp"
+
+#include <linux/audit.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+
+#include "filter.hpp"
+
+namespace grimspire::sandbox {
+
+#if defined(__x86_64__) && !defined(__ILP32__)
+namespace {
+
+constexpr AllowedCall ALLOWED_CALLS[] = {
+    {SYS_read, "read", argument_is_one_of(0, Value::StandardInput, Value::SaveFile),
+     "the save file's slots and the user's answers; no other descriptor, such as one the program "
+     "inherited, is read"},
+    {SYS_lseek, "lseek", argument_is(0, Value::SaveFile), "positions the save file at each slot"},
+    {SYS_write, "write", argument_is_one_of(0, Value::StandardOutput, Value::StandardError),
+     "the screens and the JSON dump, and the messages on standard error; nothing else is written"},
+    {SYS_brk, "brk", any_arguments(), "malloc grows and shrinks its heap"},
+    {SYS_mmap, "mmap", argument_lacks(2, PROT_EXEC),
+     "malloc's large blocks, and the C library's buffer for its last message; never an "
+     "executable mapping, so that no code can be brought in"},
+    {SYS_munmap, "munmap", any_arguments(), "free gives malloc's large blocks back"},
+    {SYS_poll, "poll", any_arguments(),
+     "waits until a non-blocking standard input has an answer or a non-blocking standard output "
+     "has room; it only waits"},
+    {SYS_close, "close", argument_is(0, Value::SaveFile), "the save file, as the session ends"},
+    {SYS_exit_group, "exit_group", any_arguments(),
+     "the end of every run that is not killed: Exit, the end of input, a load or write failure"},
+    {SYS_futex, "futex", argument_is(1, Value::FutexWakePrivate),
+     "a once-only initialisation (pthread_once, which the first exception makes in a dynamically "
+     "linked build) wakes any thread that waits for it; only the wake, only in this process"},
+    {SYS_rt_sigprocmask, "rt_sigprocmask", any_arguments(),
+     "abort() unblocks SIGABRT, so that a failed exit (std::terminate, a failed check of the C "
+     "library) ends by SIGABRT as it does unconfined"},
+    {SYS_getpid, "getpid", any_arguments(), "abort() names the process it signals"},
+    {SYS_gettid, "gettid", any_arguments(), "abort() names the thread it signals"},
+    {SYS_tgkill, "tgkill", argument_is(0, Value::ThisProcess),
+     "abort() sends SIGABRT to the program itself; no other process can be signalled"},
+    {SYS_writev, "writev", argument_is(0, Value::StandardError),
+     "the C library's last message before it aborts, such as \"stack smashing detected\""},
+};
+
+constexpr Filter FILTER = build_filter(ALLOWED_CALLS, AUDIT_ARCH_X86_64);
+static_assert(FILTER.length > 0, "the allow-list is too long for a filter");
+
+}  // namespace
+
+std::span<const sock_filter> allow_list_code() {
+    return {FILTER.code.data(), FILTER.length};
+}
+std::span<const Patch> allow_list_patches() {
+    return {FILTER.patches.data(), FILTER.patch_count};
+}
+#else
+// A machine whose call numbers the list does not know runs unconfined.
+std::span<const sock_filter> allow_list_code() {
+    return {};
+}
+std::span<const Patch> allow_list_patches() {
+    return {};
+}
+#endif
+
+}  // namespace grimspire::sandbox
+#endif

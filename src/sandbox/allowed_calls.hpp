@@ -1,0 +1,58 @@
+// The allow-list's shape: each system call the program may still make once it is confined, and
+// what its arguments must be. The list itself is in allowed_calls.cpp.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace grimspire::sandbox {
+
+// A value an argument is compared with; the save file's descriptor and the process id are known
+// only when the filter is built.
+enum class Value : std::uint8_t {
+    StandardInput,
+    StandardOutput,
+    StandardError,
+    SaveFile,
+    ThisProcess,
+    FutexWakePrivate,  // futex's operation that only wakes threads of this process
+};
+
+struct Condition {
+    enum class Kind : std::uint8_t {
+        Any,              // whatever the arguments
+        ArgumentIsOneOf,  // argument `argument` is one of `values`
+        ArgumentLacks,    // argument `argument` has none of `bits`
+    };
+    Kind kind = Kind::Any;
+    // Compared in their low 32 bits, all the kernel reads of a descriptor, a process id or the
+    // protection bits of a mapping.
+    unsigned argument = 0;
+    std::array<Value, 2> values{};
+    std::size_t value_count = 0;
+    std::uint32_t bits = 0;
+};
+
+constexpr Condition any_arguments() {
+    return {};
+}
+constexpr Condition argument_is(unsigned argument, Value value) {
+    return {Condition::Kind::ArgumentIsOneOf, argument, {value, value}, 1, 0};
+}
+constexpr Condition argument_is_one_of(unsigned argument, Value first, Value second) {
+    return {Condition::Kind::ArgumentIsOneOf, argument, {first, second}, 2, 0};
+}
+constexpr Condition argument_lacks(unsigned argument, std::uint32_t bits) {
+    return {Condition::Kind::ArgumentLacks, argument, {}, 0, bits};
+}
+
+struct AllowedCall {
+    std::uint32_t number;  // the system call's number on this machine
+    const char* name;      // as strace shows it
+    Condition condition;
+    const char* reason;  // what of the program needs it, and why no more is allowed
+};
+
+}  // namespace grimspire::sandbox

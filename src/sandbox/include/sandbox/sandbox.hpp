@@ -1,0 +1,26 @@
+// The wall around the reading of a save file. Once the file is open, and before its first byte is
+// read, the program gives up every system call that reading it, showing it and exiting do not need
+// (a seccomp filter): a crafted save file that took control of the program could still open
+// nothing, write nowhere but to standard output and error, map no code and start nothing.
+#pragma once
+
+namespace grimspire::sandbox {
+
+enum class Outcome {
+    Confined,     // from now on a call outside the allow-list ends the process by SIGSYS
+    Unsupported,  // no seccomp filters here (another kernel or machine): the run goes on unconfined
+    Refused,      // the kernel has them but would not take this one; `error_number` says why
+};
+
+struct Entry {
+    Outcome outcome;
+    int error_number = 0;
+};
+
+// Confines the process for the rest of its life to reading `save_descriptor` and standard input,
+// seeking `save_descriptor`, writing standard output and error, waiting for them, growing and
+// shrinking memory that is never executable, and exiting, normally or by abort(). For a process
+// with one thread only: the filter binds the calling thread.
+Entry enter_sandbox(int save_descriptor);
+
+}  // namespace grimspire::sandbox

@@ -1,0 +1,80 @@
+#include "sandbox/sandbox.hpp"
+
+#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/personality.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <span>
+
+#include "filter.hpp"
+
+namespace grimspire::sandbox {
+namespace {
+
+// EINVAL: a kernel built without seccomp filters, or without seccomp at all, or older than the
+// prctl; ENOSYS: prctl itself refused, as some emulators and outer sandboxes do.
+Entry failed_with(int error_number) {
+    if (error_number == EINVAL || error_number == ENOSYS) {
+        return {Outcome::Unsupported, error_number};
+    }
+    return {Outcome::Refused, error_number};
+}
+
+}  // namespace
+
+Entry enter_sandbox(int save_descriptor) {
+    const std::span<const sock_filter> code = allow_list_code();
+    if (code.empty() || code.size() > MAX_FILTER_LENGTH) {
+        return {Outcome::Unsupported};
+    }
+    if (save_descriptor < 0) {
+        return {Outcome::Refused, EBADF};
+    }
+    // The filter was made while compiling; this run's values are written in here.
+    std::array<sock_filter, MAX_FILTER_LENGTH> filter;
+    std::copy(code.begin(), code.end(), filter.begin());
+    const auto process = static_cast<std::uint32_t>(getpid());
+    for (const Patch& patch : allow_list_patches()) {
+        filter[patch.at].k =
+            patch.value == Value::SaveFile ? static_cast<std::uint32_t>(save_descriptor) : process;
+    }
+    // A parent can hand down READ_IMPLIES_EXEC, which makes every readable mapping executable,
+    // the heap included; without it the filter's refusal of executable mappings holds.
+    const int persona = personality(0xFFFFFFFF);
+    if (persona != -1 && (persona & READ_IMPLIES_EXEC) != 0 &&
+        personality(static_cast<unsigned long>(persona & ~READ_IMPLIES_EXEC)) == -1) {
+        return {Outcome::Refused, errno};
+    }
+    // The kernel takes a filter from an unprivileged process only once it can gain no
+    // privileges, not even by starting a set-user-ID program, which the filter could mislead.
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return failed_with(errno);
+    }
+    const sock_fprog program{static_cast<unsigned short>(code.size()), filter.data()};
+    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        return failed_with(errno);
+    }
+    return {Outcome::Confined};
+}
+
+}  // namespace grimspire::sandbox
+
+#else
+
+namespace grimspire::sandbox {
+
+// A machine whose call numbers the allow-list does not know runs unconfined.
+Entry enter_sandbox(int) {
+    return {Outcome::Unsupported};
+}
+
+}  // namespace grimspire::sandbox
+
+#endif

@@ -1,0 +1,329 @@
+// The sandbox from inside: a child process enters it and then does one thing, and how the child
+// ends shows whether the filter let that through.
+#include "sandbox/sandbox.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/futex.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/personality.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixture/save_fixture.hpp"
+#include "support/temp_save_file.hpp"
+
+namespace grimspire::testing {
+namespace {
+
+#if defined(__x86_64__) && !defined(__ILP32__)
+
+// What the child has at hand: the save file, and a descriptor it was never meant to use.
+struct Descriptors {
+    int save;
+    int other;
+    pid_t parent;  // another process, known before the sandbox: getppid is not allowed in it
+};
+
+using Action = void (*)(const Descriptors&);
+
+// How a child ended: its exit status, or 128 + the signal that ended it.
+int ending(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr int KILLED_BY_SIGSYS = 128 + SIGSYS;
+
+// Ends the child with `status` by the bare call. Not marked as never returning: AddressSanitizer
+// makes a call of its own before every call to such a function, _exit and abort included.
+void end_child(int status) {
+    syscall(SYS_exit_group, status);
+}
+
+// The sanitizers' runtime replaces malloc and does more on abort, with calls the program itself
+// does not make; those cases are for the plain runtime.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+constexpr int NOT_CONFINED = 100;  // the child could not enter the sandbox
+
+// Runs `action` in a child whose standard descriptors are /dev/null, after `prepare` and, when
+// `confined`, inside the sandbox; the child then exits with 0.
+int run_child(const std::string& save_path, bool confined, Action action,
+              void (*prepare)() = nullptr) {
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The kill is the test's expected end: no core file for it, and the default action for
+        // the signals the sanitizers would otherwise catch and report.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        for (const int signal_number : {SIGSEGV, SIGBUS, SIGABRT, SIGILL}) {
+            signal(signal_number, SIG_DFL);
+        }
+        const int null = open("/dev/null", O_RDWR);
+        for (int target = 0; target <= 2; ++target) dup2(null, target);
+        const int save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
+        int pipe_ends[2];
+        if (null < 0 || save < 0 || pipe2(pipe_ends, O_NONBLOCK) != 0) end_child(NOT_CONFINED + 1);
+        if (prepare != nullptr) prepare();
+        if (confined && sandbox::enter_sandbox(save).outcome != sandbox::Outcome::Confined) {
+            end_child(NOT_CONFINED);
+        }
+        action({save, pipe_ends[0], parent});
+        end_child(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return ending(status);
+}
+
+// A call on the 32-bit interface, which a 64-bit program can still make: number 20, with 2 as its
+// first argument, is getpid there and would be writev to standard error here, which the list
+// allows; only the filter's check of the architecture tells them apart.
+long call_32_bit_getpid() {
+    long result = 20;
+    asm volatile("int $0x80" : "+a"(result) : "b"(2L) : "memory");
+    return result;
+}
+
+void read_the_save_file(const Descriptors& d) {
+    char bytes[16];
+    if (lseek(d.save, 16, SEEK_SET) != 16 || read(d.save, bytes, sizeof bytes) != 16) end_child(1);
+}
+void read_standard_input(const Descriptors&) {
+    char byte;
+    if (read(0, &byte, 1) != 0) end_child(1);
+}
+void write_standard_output_and_error(const Descriptors&) {
+    if (write(1, "x", 1) != 1 || write(2, "x", 1) != 1) end_child(1);
+}
+void grow_and_shrink_memory(const Descriptors&) {
+    // A block that malloc maps of its own and many small ones from the heap.
+    std::vector<char*> blocks;
+    for (int i = 0; i < 64; ++i)
+        blocks.push_back(static_cast<char*>(std::malloc(i == 0 ? 4 << 20 : 40000)));
+    for (char* block : blocks) {
+        if (block == nullptr) end_child(1);
+        std::memset(block, 1, 40000);
+    }
+    for (char* block : blocks) std::free(block);
+}
+void wait_for_standard_input(const Descriptors&) {
+    pollfd ready{0, POLLIN, 0};
+    if (poll(&ready, 1, 1000) != 1) end_child(1);
+}
+void abort_the_program(const Descriptors&) {
+    std::abort();
+}
+void open_a_file(const Descriptors&) {
+    const int fd = open("/dev/null", O_RDONLY);
+    if (fd < 0) end_child(1);
+}
+void open_a_file_the_old_way(const Descriptors&) {
+    if (syscall(SYS_open, "/dev/null", O_RDONLY) < 0) end_child(1);
+}
+void read_another_descriptor(const Descriptors& d) {
+    char byte;
+    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) end_child(1);
+}
+void write_to_the_save_file(const Descriptors& d) {
+    if (write(d.save, "x", 1) != -1) end_child(1);  // opened for reading only
+}
+void seek_standard_input(const Descriptors&) {
+    if (lseek(0, 0, SEEK_SET) != 0) end_child(1);
+}
+void map_executable_memory(const Descriptors&) {
+    if (mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) ==
+        MAP_FAILED) {
+        end_child(1);
+    }
+}
+void make_memory_executable(const Descriptors&) {
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED || mprotect(page, 4096, PROT_READ | PROT_EXEC) != 0) end_child(1);
+}
+void run_code_from_a_new_mapping(const Descriptors&) {
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) end_child(1);
+    *static_cast<unsigned char*>(page) = 0xC3;  // ret
+    reinterpret_cast<void (*)()>(page)();
+}
+void start_a_program(const Descriptors&) {
+    char* const arguments[] = {nullptr};
+    execve("/nonexistent/program", arguments, arguments);
+}
+void make_a_socket(const Descriptors&) {
+    if (socket(AF_UNIX, SOCK_STREAM, 0) < 0) end_child(1);
+}
+void signal_another_process(const Descriptors& d) {
+    if (kill(d.parent, 0) != 0) end_child(1);
+}
+void signal_a_thread_of_another_process(const Descriptors& d) {
+    if (syscall(SYS_tgkill, d.parent, d.parent, 0) != 0) end_child(1);
+}
+void wait_on_a_futex(const Descriptors&) {
+    int word = 0;
+    static_cast<void>(syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 1, nullptr));
+}
+void make_a_32_bit_call(const Descriptors&) {
+    if (call_32_bit_getpid() != getpid()) end_child(1);
+}
+void make_an_x32_call(const Descriptors&) {
+    static_cast<void>(syscall(0x40000000 | SYS_getpid));
+}
+
+void every_readable_mapping_executable() {
+    personality(READ_IMPLIES_EXEC);
+}
+
+// An outer filter under which a call that the sandbox lets through fails with ENOSYS instead of
+// running, so that any call number can be tried: a call the sandbox kills still ends the child,
+// as the kill outranks the error. It lets through what the child itself needs.
+void only_pretend_to_run_calls() {
+    // Each comparison jumps, when its number matches, over those after it to the allowing return.
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getpid, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_personality, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prctl, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        end_child(NOT_CONFINED + 2);
+    }
+}
+
+long probed_number = 0;
+
+void make_the_probed_call(const Descriptors&) {
+    static_cast<void>(syscall(probed_number, 0, 0, 0, 0, 0, 0));
+}
+
+class SandboxTest : public ::testing::Test {
+  protected:
+    TempSaveFile save{fixture::demo_save().bytes()};
+};
+
+TEST_F(SandboxTest, OpeningAFileOnceInsideEndsTheProcessBySigsys) {
+    EXPECT_EQ(run_child(save.path(), false, open_a_file), 0);
+    EXPECT_EQ(run_child(save.path(), true, open_a_file), KILLED_BY_SIGSYS);
+}
+
+TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
+    if (run_child(save.path(), false, make_a_32_bit_call) != 0) {
+        GTEST_SKIP() << "this kernel runs no 32-bit calls, which the cases need";
+    }
+    struct Case {
+        const char* what;
+        Action action;
+        int unconfined;
+        int confined;
+        void (*prepare)() = nullptr;
+        bool plain_runtime_only = false;
+    };
+    const Case cases[] = {
+        {"read the save file", read_the_save_file, 0, 0},
+        {"read standard input", read_standard_input, 0, 0},
+        {"write standard output and error", write_standard_output_and_error, 0, 0},
+        {"grow and shrink memory", grow_and_shrink_memory, 0, 0, nullptr, true},
+        {"wait for standard input", wait_for_standard_input, 0, 0},
+        {"abort", abort_the_program, 128 + SIGABRT, 128 + SIGABRT, nullptr, true},
+        {"open a file", open_a_file, 0, KILLED_BY_SIGSYS},
+        {"open a file by the old call", open_a_file_the_old_way, 0, KILLED_BY_SIGSYS},
+        {"read another descriptor", read_another_descriptor, 0, KILLED_BY_SIGSYS},
+        {"write to the save file", write_to_the_save_file, 0, KILLED_BY_SIGSYS},
+        {"seek standard input", seek_standard_input, 0, KILLED_BY_SIGSYS},
+        {"map executable memory", map_executable_memory, 0, KILLED_BY_SIGSYS},
+        {"make memory executable", make_memory_executable, 0, KILLED_BY_SIGSYS},
+        {"run code from a new mapping when a parent made every readable mapping executable",
+         run_code_from_a_new_mapping, 0, 128 + SIGSEGV, every_readable_mapping_executable},
+        {"start a program", start_a_program, 0, KILLED_BY_SIGSYS},
+        {"make a socket", make_a_socket, 0, KILLED_BY_SIGSYS},
+        {"signal another process", signal_another_process, 0, KILLED_BY_SIGSYS},
+        {"signal a thread of another process", signal_a_thread_of_another_process, 0,
+         KILLED_BY_SIGSYS},
+        {"wait on a futex", wait_on_a_futex, 0, KILLED_BY_SIGSYS},
+        {"make a 32-bit call", make_a_32_bit_call, 0, KILLED_BY_SIGSYS},
+        {"make an x32 call", make_an_x32_call, 0, KILLED_BY_SIGSYS},
+    };
+    for (const Case& c : cases) {
+        if (SANITIZED && c.plain_runtime_only) continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_child(save.path(), false, c.action, c.prepare), c.unconfined);
+        EXPECT_EQ(run_child(save.path(), true, c.action, c.prepare), c.confined);
+    }
+}
+
+// Every call number, with every argument 0: the few that need no particular argument go through,
+// every number between and around them ends the process, and so do those far beyond any call.
+TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
+    const std::vector<long> getting_through = {
+        SYS_read,  // of standard input
+        SYS_poll,           SYS_mmap,   SYS_munmap, SYS_brk,
+        SYS_rt_sigprocmask, SYS_getpid, SYS_gettid, SYS_exit_group,
+    };
+    // uretprobe and uprobe: newer kernels let these through without asking any filter; they act
+    // only when made from the kernel's own probe trampolines.
+    constexpr long UNFILTERED_URETPROBE = 335;
+    constexpr long UNFILTERED_UPROBE = 336;
+    std::vector<long> numbers;
+    for (long number = 0; number < 600; ++number) {
+        if (number != UNFILTERED_URETPROBE && number != UNFILTERED_UPROBE)
+            numbers.push_back(number);
+    }
+    for (const long number : {0x3FFFFFFFL, 0x40000000L, 0x40000001L, 0x7FFFFFFFL, -1L}) {
+        numbers.push_back(number);
+    }
+    std::vector<long> through;
+    for (const long number : numbers) {
+        probed_number = number;
+        const int end =
+            run_child(save.path(), true, make_the_probed_call, only_pretend_to_run_calls);
+        if (end == 0) {
+            through.push_back(number);
+        } else {
+            EXPECT_EQ(end, KILLED_BY_SIGSYS) << "call number " << number;
+        }
+    }
+    EXPECT_EQ(through, getting_through);
+}
+
+#else
+
+TEST(SandboxTest, OnAnotherMachineTheProgramRunsUnconfined) {
+    EXPECT_EQ(sandbox::enter_sandbox(3).outcome, sandbox::Outcome::Unsupported);
+}
+
+#endif
+
+}  // namespace
+}  // namespace grimspire::testing
