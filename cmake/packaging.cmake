@@ -20,15 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(GRIMSPIRE_STATIC)
   # The program is linked statically, the C library included: the package depends on nothing.
-  # CPack has no way to say "none" and reports an empty list at every build; the settings file
-  # below quiets that one report.
+  # CPack has no way to say "none" and reports an empty list at every build;
+  # cmake/cpack_project.cmake quiets that one report.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_settings.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-    "# Written by cmake/packaging.cmake.\n"
-    "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
-    "  set(CMAKE_MESSAGE_LOG_LEVEL NOTICE)\n"
-    "endif()\n")
+  set(CPACK_GRIMSPIRE_NO_DEPENDS ON)
 else()
   # The dependencies are those of the binary as linked, found by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
