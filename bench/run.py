@@ -70,6 +70,16 @@ def build_unconfined_program():
     return build / "grimspire-inspect"
 
 
+def executable_copy(source, copy):
+    """`source` written afresh beside the floors, which are compiled into the work directory: how
+    the kernel maps a program at start depends on the file system it is on and on how its pages
+    came into the page cache (written, or read back in after being dropped), by as much as 0.1x of
+    the start-up ratio for the same bytes, so both sides start from the same kind of file."""
+    shutil.copyfile(source, copy)
+    copy.chmod(0o755)
+    return copy
+
+
 def compile_c(source, output, *defines):
     # Unused sections are dropped as in the program's own release link.
     run(["gcc", "-O2", "-static", "-ffunction-sections", "-fdata-sections", "-Wl,--gc-sections",
@@ -284,6 +294,8 @@ def main():
                                               dir=shm if shm.is_dir() else None))
     work.mkdir(parents=True, exist_ok=True)
     try:
+        program = executable_copy(program, work / "program")
+        unconfined = executable_copy(unconfined, work / "program-unconfined")
         bench = Bench(program, work, unconfined)
         slots = slots_in_use(demo)
 
