@@ -1,5 +1,7 @@
 #include "program/program.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "command_line.hpp"
@@ -71,20 +73,32 @@ int report_load_failure(OutputSink& output, OutputSink& error, std::string_view 
     return status;
 }
 
-// Both failures end with status 1 so that a script can tell them from a normal exit. Anything but
-// a regular file is refused before a byte of it is read, with the message that a file that
-// cannot be positioned gives. What the open found out is known before the sandbox is entered.
+// Why a save file cannot be loaded before a byte of it is read: the menus' own message and the
+// line for standard error. Anything but a regular file is refused, with the message that a file
+// that cannot be positioned gives. What the open found out is known before the sandbox is entered.
+struct Refusal {
+    std::string screen_message;
+    std::string reason;
+};
+
+std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::string& path) {
+    if (!opened.file) {
+        return Refusal{std::string(OPEN_FAILURE_MESSAGE),
+                       open_failure_line(path, opened.open_error)};
+    }
+    if (opened.kind != FileKind::Regular) {
+        return Refusal{seek_failure(0, 0).message, refused_kind_line(path, opened.kind)};
+    }
+    return std::nullopt;
+}
+
+// Both failures end with status 1 so that a script can tell them from a normal exit.
 int run_menus_on(const std::string& path, InputSource& input, OutputSink& output, OutputSink& error,
                  Confinement confinement) {
     const OpenedSaveFile opened = open_save_file(path.c_str());
-    if (!opened.file) {
-        const int status = write_whole(output, error, OPEN_FAILURE_MESSAGE, 1);
-        write_to_error(error, open_failure_line(path, opened.open_error));
-        return status;
-    }
-    if (opened.kind != FileKind::Regular) {
-        const int status = write_whole(output, error, seek_failure(0, 0).message, 1);
-        write_to_error(error, refused_kind_line(path, opened.kind));
+    if (const auto refused = refusal_of(opened, path)) {
+        const int status = write_whole(output, error, refused->screen_message, 1);
+        write_to_error(error, refused->reason);
         return status;
     }
     if (!confine(*opened.file, confinement, error)) {
@@ -97,12 +111,8 @@ int run_menus_on(const std::string& path, InputSource& input, OutputSink& output
 int dump_file(const std::string& path, OutputSink& output, OutputSink& error,
               Confinement confinement) {
     const OpenedSaveFile opened = open_save_file(path.c_str());
-    if (!opened.file) {
-        write_to_error(error, open_failure_line(path, opened.open_error));
-        return 1;
-    }
-    if (opened.kind != FileKind::Regular) {
-        write_to_error(error, refused_kind_line(path, opened.kind));
+    if (const auto refused = refusal_of(opened, path)) {
+        write_to_error(error, refused->reason);
         return 1;
     }
     if (!confine(*opened.file, confinement, error)) {
