@@ -19,6 +19,8 @@
 namespace {
 
 using grimspire::SlotRecord;
+using grimspire::demo::name_of;
+using grimspire::demo::slot_in_use;
 using grimspire::fuzz::StartMode;
 namespace descriptor_setup = grimspire::fuzz::descriptor_setup;
 using Bytes = std::vector<std::uint8_t>;
@@ -39,19 +41,10 @@ Bytes save_bytes(const Slots& slots) {
     return grimspire::demo::save_file_bytes(checked);
 }
 
-SlotRecord slot_in_use() {
-    SlotRecord slot;
-    slot.in_use = true;
-    return slot;
-}
-
 // A slot in use whose name bytes are `stored`, exactly as given.
 SlotRecord slot_named(const std::array<std::uint8_t, grimspire::NAME_LENGTH>& stored) {
     SlotRecord slot = slot_in_use();
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        slot.raw[grimspire::slot_offset::NAME + i] = stored[i];
-        slot.name[i] = stored[i] == 0 ? '\0' : static_cast<char>(stored[i] + grimspire::NAME_BIAS);
-    }
+    grimspire::demo::set_stored_name(slot, stored);
     return slot;
 }
 
@@ -114,7 +107,7 @@ Bytes odd_names_save() {
     slots[1] = slot_named({0x60, 0xBF, 0x9F, 0xE0, 0x00, 0x01, 0x02, 0x03});
     slots[2] = slot_in_use();           // in use, empty name
     SlotRecord quotes = slot_in_use();  // what JSON must escape
-    std::string_view("\"Q\\/\"").copy(quotes.name.data(), grimspire::NAME_LENGTH);
+    quotes.name = name_of("\"Q\\/\"");
     slots[3] = quotes;
     return save_bytes(slots);
 }
@@ -129,7 +122,7 @@ Bytes markup_names_save() {
     Slots slots;
     for (std::size_t i = 0; i < names.size(); ++i) {
         SlotRecord slot = slot_in_use();
-        names[i].copy(slot.name.data(), grimspire::NAME_LENGTH);
+        slot.name = name_of(names[i]);
         slots[i] = slot;
     }
     return save_bytes(slots);
@@ -139,7 +132,7 @@ Bytes markup_names_save() {
 Bytes unknown_entries_save() {
     Slots slots;
     SlotRecord slot = slot_in_use();
-    std::string_view("ODDMENTS").copy(slot.name.data(), grimspire::NAME_LENGTH);
+    slot.name = name_of("ODDMENTS");
     slot.play_time = -1;
     slot.hp = INT32_MIN;
     slot.mp = INT32_MAX;

@@ -1,15 +1,10 @@
 #include "demo_save.hpp"
 
+#include <stdexcept>
 #include <string_view>
 
 namespace grimspire::demo {
 namespace {
-
-std::array<char, NAME_LENGTH + 1> name_of(std::string_view letters) {
-    std::array<char, NAME_LENGTH + 1> name{};
-    letters.copy(name.data(), NAME_LENGTH);
-    return name;
-}
 
 // Sets one source's line of the stat block, as the stats page shows it: STR, DEF, INT, LCK.
 void set_stat_line(SlotRecord& slot, StatSource source,
@@ -21,8 +16,7 @@ void set_stat_line(SlotRecord& slot, StatSource source,
 
 SlotRecord rich_slot() {
     using enum StatSource;
-    SlotRecord slot;
-    slot.in_use = true;
+    SlotRecord slot = slot_in_use();
     slot.name = name_of("MIRA");
     slot.play_time = 60 * (3600 * 7 + 60 * 48 + 17);  // 07:48:17
     slot.level = 42;
@@ -58,8 +52,7 @@ SlotRecord rich_slot() {
 
 SlotRecord early_game_slot() {
     using enum StatSource;
-    SlotRecord slot;
-    slot.in_use = true;
+    SlotRecord slot = slot_in_use();
     slot.name = name_of("TOBIAS");
     slot.play_time = 60 * 60 * 42;  // 00:42:00
     slot.level = 3;
@@ -80,8 +73,7 @@ SlotRecord early_game_slot() {
 // A slot edited by hand to the top: its stored checksum no longer matches its bytes.
 SlotRecord edited_slot() {
     using enum StatSource;
-    SlotRecord slot;
-    slot.in_use = true;
+    SlotRecord slot = slot_in_use();
     slot.name = name_of("QUILL");
     slot.play_time = 60 * 60 * 60 * 101;  // 101:00:00
     slot.level = 99;
@@ -113,6 +105,28 @@ std::array<std::optional<SlotRecord>, SLOT_COUNT> demo_slots() {
     slots[1] = early_game_slot();
     slots[4] = edited_slot();
     return slots;
+}
+
+SlotRecord slot_in_use() {
+    SlotRecord slot;
+    slot.in_use = true;
+    return slot;
+}
+
+std::array<char, NAME_LENGTH + 1> name_of(std::string_view letters) {
+    if (letters.size() > NAME_LENGTH) {
+        throw std::invalid_argument("a slot name holds at most 8 characters");
+    }
+    std::array<char, NAME_LENGTH + 1> name{};
+    letters.copy(name.data(), NAME_LENGTH);
+    return name;
+}
+
+void set_stored_name(SlotRecord& slot, const std::array<std::uint8_t, NAME_LENGTH>& bytes) {
+    for (std::size_t i = 0; i < NAME_LENGTH; ++i) {
+        slot.raw[slot_offset::NAME + i] = bytes[i];
+        slot.name[i] = bytes[i] == 0 ? '\0' : static_cast<char>(bytes[i] + NAME_BIAS);
+    }
 }
 
 SlotRecord with_correct_checksum(SlotRecord slot) {

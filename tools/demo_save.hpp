@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "save/save_image.hpp"
@@ -23,5 +24,16 @@ std::vector<std::uint8_t> save_file_bytes(
 
 // `slot` storing the checksum that matches it.
 SlotRecord with_correct_checksum(SlotRecord slot);
+
+// Building blocks for records, for the demo, the tests' fixtures and the fuzzer's seeds alike.
+
+// A slot in use with every field zero.
+SlotRecord slot_in_use();
+
+// The decoded name `letters` (at most 8 characters).
+std::array<char, NAME_LENGTH + 1> name_of(std::string_view letters);
+
+// The name bytes exactly as the slot stores them, and the characters they decode to.
+void set_stored_name(SlotRecord& slot, const std::array<std::uint8_t, NAME_LENGTH>& bytes);
 
 }  // namespace grimspire::demo
