@@ -9,7 +9,8 @@ Builds the release program, the same with the sandbox off (for callgrind, and to
 sandbox costs at start-up), the floor of each workload (its output captured from the program and
 assembled in) and the small starter in bench/measure.c, checks that both give the same bytes and
 status, then runs them in turns, program then floor, and prints a Markdown table: the median of the
-per-pair wall-time ratios, peak resident memory (VmHWM) and instructions under callgrind.
+per-pair wall-time ratios, peak resident memory (VmHWM) and instructions under callgrind. Each side
+runs from several copies of its file, pair after pair in turn (see `COPIES`).
 Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind.
 """
 
@@ -70,14 +71,25 @@ def build_unconfined_program():
     return build / "grimspire-inspect"
 
 
-def executable_copy(source, copy):
-    """`source` written afresh beside the floors, which are compiled into the work directory: how
-    the kernel maps a program at start depends on the file system it is on and on how its pages
-    came into the page cache (written, or read back in after being dropped), by as much as 0.1x of
-    the start-up ratio for the same bytes, so both sides start from the same kind of file."""
-    shutil.copyfile(source, copy)
-    copy.chmod(0o755)
-    return copy
+# How many copies of each program the timed runs go round. Where a file's pages lie in memory
+# changes its start-up: on a virtual machine, copies of the same bytes written one after another
+# started from 1.14x to 1.26x the floor, each copy keeping its own figure from run to run. With one
+# copy a side, one draw of that would decide every ratio; over four, the luck of the draws evens out.
+COPIES = 4
+
+
+def executable_copies(source, path):
+    """`source` written afresh COPIES times beside the floors, which are compiled into the work
+    directory: how the kernel maps a program at start depends on the file system it is on and on
+    how its pages came into the page cache (written, or read back in after being dropped), so both
+    sides start from the same kind of file."""
+    copies = []
+    for i in range(COPIES):
+        copy = path.with_name(f"{path.name}-{i + 1}")
+        shutil.copyfile(source, copy)
+        copy.chmod(0o755)
+        copies.append(copy)
+    return copies
 
 
 def compile_c(source, output, *defines):
@@ -127,7 +139,7 @@ class Workload:
     input: Path = None
     expected: Path = None
     status: int = 0
-    floor: Path = None
+    floors: list = field(default_factory=list)
     program_ns: list = field(default_factory=list)
     floor_ns: list = field(default_factory=list)
     unconfined_ns: list = field(default_factory=list)
@@ -138,8 +150,8 @@ class Workload:
 
 
 class Bench:
-    def __init__(self, program, work, unconfined):
-        self.program = program
+    def __init__(self, programs, work, unconfined):
+        self.programs = programs
         self.unconfined = unconfined
         self.work = work
         self.measure = work / "measure"
@@ -162,27 +174,33 @@ class Bench:
         workload.expected = self.work / f"{slug(workload.name)}.out"
         _, _, workload.status, out = self.measured("time", workload, self.command(workload))
         shutil.copyfile(out, workload.expected)
-        workload.floor = self.work / f"floor-{slug(workload.name)}"
-        compile_c(BENCH / "floor.c", workload.floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"')
-        for command, who in ((self.command(workload), "program"), (self.floor_command(workload), "floor")):
-            _, _, status, out = self.measured("time", workload, command)
-            self.check(workload, out, status, who)
+        floor = self.work / f"floor-{slug(workload.name)}"
+        compile_c(BENCH / "floor.c", floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"')
+        workload.floors = executable_copies(floor, floor)
+        for copy in range(COPIES):
+            for command, who in ((self.command(workload, copy), "program"),
+                                 (self.floor_command(workload, copy), "floor")):
+                _, _, status, out = self.measured("time", workload, command)
+                self.check(workload, out, status, who)
 
-    def command(self, workload):
-        return [self.program, workload.save]
+    def command(self, workload, copy=0):
+        return [self.programs[copy], workload.save]
 
-    def floor_command(self, workload):
-        return [workload.floor, workload.save]
+    def floor_command(self, workload, copy=0):
+        return [workload.floors[copy], workload.save]
 
-    def time_pair(self, workload, floor_first, unconfined=False):
-        """One run of each, back to back. Which goes first alternates from pair to pair: the first
-        of two runs is the slower one often enough to bias every ratio the same way. With
-        `unconfined`, the program with the sandbox off runs too, on the floor's other side."""
-        runs = [(self.command(workload), workload.program_ns, "program"),
-                (self.floor_command(workload), workload.floor_ns, "floor")]
+    def time_pair(self, workload, pair, unconfined=False):
+        """One run of each, back to back, from the pair's copies. Which goes first alternates from
+        pair to pair: the first of two runs is the slower one often enough to bias every ratio the
+        same way. With `unconfined`, the program with the sandbox off runs too, on the floor's other
+        side."""
+        copy = pair % COPIES
+        runs = [(self.command(workload, copy), workload.program_ns, "program"),
+                (self.floor_command(workload, copy), workload.floor_ns, "floor")]
         if unconfined:
-            runs.append(([self.unconfined, workload.save], workload.unconfined_ns,
+            runs.append(([self.unconfined[copy], workload.save], workload.unconfined_ns,
                          "the program with the sandbox off"))
+        floor_first = pair // COPIES % 2 == 1
         for command, times, who in reversed(runs) if floor_first else runs:
             ns, _, status, out = self.measured("time", workload, command)
             self.check(workload, out, status, who)
@@ -195,7 +213,7 @@ class Bench:
                                  for _ in range(runs))
 
     def instructions(self, workload):
-        workload.program_ir = callgrind([self.unconfined, workload.save], workload)
+        workload.program_ir = callgrind([self.unconfined[0], workload.save], workload)
         workload.floor_ir = callgrind(self.floor_command(workload), workload)
 
 
@@ -294,9 +312,9 @@ def main():
                                               dir=shm if shm.is_dir() else None))
     work.mkdir(parents=True, exist_ok=True)
     try:
-        program = executable_copy(program, work / "program")
-        unconfined = executable_copy(unconfined, work / "program-unconfined")
-        bench = Bench(program, work, unconfined)
+        programs = executable_copies(program, work / "program")
+        unconfined = executable_copies(unconfined, work / "program-unconfined")
+        bench = Bench(programs, work, unconfined)
         slots = slots_in_use(demo)
 
         # A save of 4 GiB that is mostly a hole: the demo save's bytes, then nothing.
@@ -329,13 +347,12 @@ def main():
         rounds = []
         started = time.monotonic()
         for pair in range(args.pairs):
-            floor_first = pair % 2 == 1
             for workload in screens + [sparse_tour]:
                 # Start-up alone, also with the sandbox off: what the sandbox costs.
-                bench.time_pair(workload, floor_first, unconfined=workload is start)
+                bench.time_pair(workload, pair, unconfined=workload is start)
             if pair % 3 == 0:  # the long ones less often, either one first by turns
                 for workload in pipes:
-                    bench.time_pair(workload, floor_first)
+                    bench.time_pair(workload, pair)
                 # Start-up and both lengths in the same round, for the cost per line.
                 rounds.append([start.program_ns[-1]] + [w.program_ns[-1] for w in pipes])
         timing_seconds = time.monotonic() - started
@@ -358,7 +375,8 @@ def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_af
     start = screens[0]  # open and exit: start-up alone
     print(f"Machine: {os.cpu_count()} cores, load average {load_before} before the timed runs and "
           f"{load_after} after ({timing_seconds:.0f} s); {args.pairs} pairs per workload "
-          f"({len(pipes[0].program_ns)} for the pipes).\n")
+          f"({len(pipes[0].program_ns)} for the pipes), each side from {COPIES} copies of its "
+          f"file in turn.\n")
     print("| workload | output | program ms | floor ms | wall ratio (goal) | peak KiB program / floor "
           "| memory ratio (goal) | instructions program / floor |")
     print("|---|---|---|---|---|---|---|---|")

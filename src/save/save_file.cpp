@@ -14,10 +14,15 @@ DescriptorSaveFile::~DescriptorSaveFile() {
 }
 
 bool DescriptorSaveFile::seek(std::uint64_t offset) {
+    if (position_ == offset) {
+        return true;
+    }
     if (lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == -1) {
         error_ = errno;
+        position_.reset();
         return false;
     }
+    position_ = offset;
     return true;
 }
 
@@ -30,11 +35,15 @@ std::size_t DescriptorSaveFile::read(std::span<std::uint8_t> into) {
         }
         if (n < 0) {
             error_ = errno;
+            position_.reset();
         }
         if (n <= 0) {
             break;
         }
         arrived += static_cast<std::size_t>(n);
+    }
+    if (position_) {
+        *position_ += arrived;
     }
     return arrived;
 }
@@ -91,10 +100,9 @@ OpenedSaveFile open_save_file(const char* path) {
             size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
         }
     }
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags != -1) {
-        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    }
+    // Reads wait again, as a file system in user space may pass O_NONBLOCK on. The open set no
+    // other flag that F_SETFL changes, so clearing them all needs no F_GETFL first.
+    fcntl(descriptor, F_SETFL, 0);
     opened.file = std::make_unique<DescriptorSaveFile>(descriptor, size);
     return opened;
 }

@@ -112,6 +112,45 @@ TEST(LoaderTest, EverySlotIsReadFromItsOwnOffsetAfterTheHeader) {
     }
 }
 
+// The file skips a seek to where its last read ended; every other seek must still move it. Each
+// step seeks and reads on one open file, and must see the bytes at that offset of the file.
+TEST(DescriptorSaveFileTest, ReadsFromWhereverItWasLastPositioned) {
+    Bytes bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    }
+    const testing::TempSaveFile temp(bytes);
+    const OpenedSaveFile opened = open_save_file(temp.path().c_str());
+    ASSERT_TRUE(opened.file);
+    struct Step {
+        std::uint64_t seek;
+        std::size_t length;
+    };
+    const Step steps[] = {
+        {0, 10},             // from the start, where the open left it
+        {10, 20},            // where the last read ended
+        {5, 10},             // back
+        {15, 0},             // an empty read, then on from the same place
+        {15, 5},   {15, 5},  // the same place again, after a read moved it on
+        {290, 50},           // a short read at the end ...
+        {300, 4},            // ... leaves it at the end
+        {20, 4},             // and it still comes back
+        {400, 4},            // past the end reads nothing
+        {24, 4},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(opened.file->seek(step.seek)) << step.seek;
+        std::vector<std::uint8_t> got(step.length);
+        const std::size_t arrived = opened.file->read(got);
+        const std::size_t start = std::min<std::size_t>(step.seek, bytes.size());
+        const std::size_t expected = std::min(step.length, bytes.size() - start);
+        ASSERT_EQ(arrived, expected) << step.seek;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(arrived),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(start)))
+            << step.seek;
+    }
+}
+
 // The layout pinned from outside the code: literal byte offsets, the bytes put there, and the
 // value each field must decode to. Every multi-byte field is little-endian; the ends of each run
 // are checked, so a field moved by one byte or a run one short shows.

@@ -143,6 +143,9 @@ class DescriptorSaveFile final : public SaveFile {
     int descriptor_;
     std::optional<std::uint64_t> size_;
     int error_ = 0;
+    // Where the next read starts, while that is known: the slots lie end to end, so after the
+    // first seek each slot's read starts where the last one ended and needs no seek of its own.
+    std::optional<std::uint64_t> position_ = 0;
 };
 
 // What a path turned out to name when it was opened.

@@ -85,8 +85,11 @@ inline constexpr char NO_CHOICE = '\0';
 // prompt before it has to answer, and a script read in one go is answered in one write.
 class Console {
   public:
-    static constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{64} * 1024;
-    static constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{64} * 1024;
+    // Both fit in the heap the C library sets up at start: larger ones made the heap grow at the
+    // start of every session and shrink again at its end, two more calls into the kernel at
+    // start-up, where each counts (README, Performance).
+    static constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{16} * 1024;
+    static constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{32} * 1024;
 
     Console(InputSource& input, OutputSink& output);
 
