@@ -384,9 +384,9 @@ def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_af
         ratio, memory = median_ratio(w), w.program_kib / w.floor_kib
         goal = GOALS[w.name]
         print(f"| {w.name} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} | {ms(w.floor_ns)} "
-              f"| {ratio:.2f}x (≤ {goal}x, {verdict(ratio, goal)}) "
+              f"| {ratio:.3f}x (≤ {goal}x, {verdict(ratio, goal)}) "
               f"| {w.program_kib:,} / {w.floor_kib:,} "
-              f"| {memory:.2f}x (≤ {MEMORY_GOAL}x, {verdict(memory, MEMORY_GOAL)}) "
+              f"| {memory:.3f}x (≤ {MEMORY_GOAL}x, {verdict(memory, MEMORY_GOAL)}) "
               f"| {w.program_ir:,} / {w.floor_ir:,} |")
 
     print("\nThe same walk round the main menu's pages, through a pipe, at two lengths:\n")
