@@ -18,10 +18,10 @@ namespace grimspire::sandbox {
 namespace {
 
 constexpr AllowedCall ALLOWED_CALLS[] = {
-    {SYS_read, "read", argument_is_one_of(0, Value::StandardInput, Value::SaveFile),
-     "the save file's slots and the user's answers; no other descriptor, such as one the program "
-     "inherited, is read"},
-    {SYS_lseek, "lseek", argument_is(0, Value::SaveFile), "positions the save file at each slot"},
+    {SYS_read, "read", argument_is(0, Value::StandardInput),
+     "the user's answers; no other descriptor, such as one the program inherited, is read"},
+    {SYS_readv, "readv", argument_is(0, Value::SaveFile), "the save file's slots"},
+    {SYS_lseek, "lseek", argument_is(0, Value::SaveFile), "positions the save file at its slots"},
     {SYS_write, "write", argument_is_one_of(0, Value::StandardOutput, Value::StandardError),
      "the screens and the JSON dump, and the messages on standard error; nothing else is written"},
     {SYS_brk, "brk", any_arguments(), "malloc grows and shrinks its heap"},

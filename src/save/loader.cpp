@@ -98,20 +98,21 @@ void load_save_image(SaveFile& file, SaveImage& image) {
     if (const auto size = file.size(); size && *size < SAVE_FILE_SIZE) {
         throw short_file_failure(*size);
     }
+    // The slots lie end to end after the header, so one positioning and one read take them all.
+    if (!file.seek(SLOT_OFFSETS[0])) {
+        throw seek_failure(0, file.last_error());
+    }
+    std::array<std::span<std::uint8_t>, SLOT_COUNT> pieces;
     for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
-        SlotRecord& record = image.slots[i];
-
-        if (!file.seek(SLOT_OFFSETS[i])) {
-            throw seek_failure(i, file.last_error());
-        }
-
-        const std::size_t arrived = file.read(record.raw);
-        if (arrived != SLOT_SIZE) {
-            LoadFailure failure = short_read_failure(i, arrived);
-            failure.error_number = file.last_error();
-            throw failure;
-        }
-
+        pieces[i] = image.slots[i].raw;
+    }
+    const std::size_t arrived = file.read(pieces);
+    if (arrived != SLOT_COUNT * SLOT_SIZE) {
+        LoadFailure failure = short_read_failure(arrived / SLOT_SIZE, arrived % SLOT_SIZE);
+        failure.error_number = file.last_error();
+        throw failure;
+    }
+    for (SlotRecord& record : image.slots) {
         if (record.raw[slot_offset::IN_USE] == SLOT_IN_USE_MARK) {
             record.in_use = true;
             decode_slot(record);

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "save/save_image.hpp"
@@ -14,38 +16,54 @@ DescriptorSaveFile::~DescriptorSaveFile() {
 }
 
 bool DescriptorSaveFile::seek(std::uint64_t offset) {
-    if (position_ == offset) {
-        return true;
-    }
     if (lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == -1) {
         error_ = errno;
-        position_.reset();
         return false;
     }
-    position_ = offset;
     return true;
 }
 
-std::size_t DescriptorSaveFile::read(std::span<std::uint8_t> into) {
-    std::size_t arrived = 0;
-    while (arrived < into.size()) {
-        const ssize_t n = ::read(descriptor_, into.data() + arrived, into.size() - arrived);
+// All the pieces in one call where the file delivers them whole, as a regular file does: a call
+// into the kernel is dear at start-up, and the slots are eight pieces (README, Performance).
+std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pieces) {
+    std::size_t delivered = 0;
+    std::size_t piece = 0;   // the first piece not yet full
+    std::size_t filled = 0;  // how much of it is
+    for (;;) {
+        while (piece < pieces.size() && filled == pieces[piece].size()) {
+            ++piece;
+            filled = 0;
+        }
+        if (piece == pieces.size()) {
+            return delivered;
+        }
+        std::array<iovec, 16> vector{};
+        std::size_t count = 0;
+        for (std::size_t i = piece; i < pieces.size() && count < vector.size(); ++i) {
+            const std::size_t skip = i == piece ? filled : 0;
+            vector[count++] = {pieces[i].data() + skip, pieces[i].size() - skip};
+        }
+        const ssize_t n = readv(descriptor_, vector.data(), static_cast<int>(count));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
             error_ = errno;
-            position_.reset();
         }
         if (n <= 0) {
-            break;
+            return delivered;
         }
-        arrived += static_cast<std::size_t>(n);
+        delivered += static_cast<std::size_t>(n);
+        for (auto left = static_cast<std::size_t>(n); left > 0;) {
+            const std::size_t taken = std::min(left, pieces[piece].size() - filled);
+            filled += taken;
+            left -= taken;
+            if (filled == pieces[piece].size()) {
+                ++piece;
+                filled = 0;
+            }
+        }
     }
-    if (position_) {
-        *position_ += arrived;
-    }
-    return arrived;
 }
 
 namespace {
@@ -112,15 +130,20 @@ bool MemorySaveFile::seek(std::uint64_t offset) {
     return true;
 }
 
-std::size_t MemorySaveFile::read(std::span<std::uint8_t> into) {
-    if (position_ >= bytes_.size()) {
-        return 0;
+std::size_t MemorySaveFile::read(std::span<const std::span<std::uint8_t>> pieces) {
+    std::size_t delivered = 0;
+    for (const std::span<std::uint8_t> piece : pieces) {
+        const auto start =
+            static_cast<std::size_t>(std::min<std::uint64_t>(position_, bytes_.size()));
+        const std::size_t count = std::min(piece.size(), bytes_.size() - start);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), count, piece.begin());
+        position_ += count;
+        delivered += count;
+        if (count < piece.size()) {
+            break;
+        }
     }
-    const auto start = static_cast<std::size_t>(position_);
-    const std::size_t count = std::min(into.size(), bytes_.size() - start);
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), count, into.begin());
-    position_ += count;
-    return count;
+    return delivered;
 }
 
 }  // namespace grimspire

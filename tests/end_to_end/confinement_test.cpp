@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -76,6 +77,9 @@ bool starts_a_program(const std::string& line) {
     return starts_with(line, "execve(") || starts_with(line, "execveat(");
 }
 
+// Every call that reads a descriptor's bytes.
+constexpr const char* READ_CALLS[] = {"read", "readv", "pread64", "preadv", "preadv2"};
+
 TEST(ConfinementTest,
      TheFilterGoesOnAfterTheSaveFileIsOpenedAndBeforeItsFirstReadAndNothingOpensAfter) {
     if (std::string(GRIMSPIRE_STRACE).empty()) {
@@ -116,11 +120,11 @@ TEST(ConfinementTest,
         std::size_t first_read = calls.size();
         for (std::size_t i = opened + 1; i < calls.size(); ++i) {
             if (installed == calls.size() && installs_the_filter(calls[i])) installed = i;
-            if (first_read == calls.size() &&
-                (starts_with(calls[i], "read(" + descriptor + ",") ||
-                 starts_with(calls[i], "pread64(" + descriptor + ","))) {
-                first_read = i;
-            }
+            const bool reads_the_save =
+                std::any_of(std::begin(READ_CALLS), std::end(READ_CALLS), [&](const char* call) {
+                    return starts_with(calls[i], std::string(call) + "(" + descriptor + ",");
+                });
+            if (first_read == calls.size() && reads_the_save) first_read = i;
             if (installed < i) {
                 EXPECT_FALSE(opens_a_file(calls[i]) || starts_a_program(calls[i])) << calls[i];
             }

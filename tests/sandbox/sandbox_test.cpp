@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,8 +113,18 @@ long call_32_bit_getpid() {
 }
 
 void read_the_save_file(const Descriptors& d) {
+    char first[16], second[8];
+    iovec pieces[] = {{first, sizeof first}, {second, sizeof second}};
+    if (lseek(d.save, 16, SEEK_SET) != 16 || readv(d.save, pieces, 2) != 24) end_child(1);
+}
+void read_the_save_file_by_the_plain_call(const Descriptors& d) {
     char bytes[16];
-    if (lseek(d.save, 16, SEEK_SET) != 16 || read(d.save, bytes, sizeof bytes) != 16) end_child(1);
+    if (read(d.save, bytes, sizeof bytes) != 16) end_child(1);
+}
+void read_standard_input_in_pieces(const Descriptors&) {
+    char byte;
+    iovec piece = {&byte, 1};
+    if (readv(0, &piece, 1) != 0) end_child(1);
 }
 void read_standard_input(const Descriptors&) {
     char byte;
@@ -260,6 +271,9 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"open a file", open_a_file, 0, KILLED_BY_SIGSYS},
         {"open a file by the old call", open_a_file_the_old_way, 0, KILLED_BY_SIGSYS},
         {"read another descriptor", read_another_descriptor, 0, KILLED_BY_SIGSYS},
+        {"read the save file by the plain call", read_the_save_file_by_the_plain_call, 0,
+         KILLED_BY_SIGSYS},
+        {"read standard input in pieces", read_standard_input_in_pieces, 0, KILLED_BY_SIGSYS},
         {"write to the save file", write_to_the_save_file, 0, KILLED_BY_SIGSYS},
         {"seek standard input", seek_standard_input, 0, KILLED_BY_SIGSYS},
         {"map executable memory", map_executable_memory, 0, KILLED_BY_SIGSYS},

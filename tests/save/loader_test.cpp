@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
@@ -112,42 +116,100 @@ TEST(LoaderTest, EverySlotIsReadFromItsOwnOffsetAfterTheHeader) {
     }
 }
 
-// The file skips a seek to where its last read ended; every other seek must still move it. Each
-// step seeks and reads on one open file, and must see the bytes at that offset of the file.
-TEST(DescriptorSaveFileTest, ReadsFromWhereverItWasLastPositioned) {
+// Both files fill the pieces as one read of their whole length would, wherever the pieces end
+// and wherever the file does. Each case seeks, reads into pieces of the given sizes and must
+// find the file's bytes from that offset, delivered in order, on a file on disk and in memory.
+TEST(SaveFileTest, PiecesAreFilledInOrderUpToTheEndOfTheFile) {
     Bytes bytes(300);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
     }
     const testing::TempSaveFile temp(bytes);
-    const OpenedSaveFile opened = open_save_file(temp.path().c_str());
-    ASSERT_TRUE(opened.file);
-    struct Step {
-        std::uint64_t seek;
-        std::size_t length;
+    struct Case {
+        std::uint64_t offset;
+        std::vector<std::size_t> sizes;
     };
-    const Step steps[] = {
-        {0, 10},             // from the start, where the open left it
-        {10, 20},            // where the last read ended
-        {5, 10},             // back
-        {15, 0},             // an empty read, then on from the same place
-        {15, 5},   {15, 5},  // the same place again, after a read moved it on
-        {290, 50},           // a short read at the end ...
-        {300, 4},            // ... leaves it at the end
-        {20, 4},             // and it still comes back
-        {400, 4},            // past the end reads nothing
-        {24, 4},
+    const Case cases[] = {
+        {0, {300}},
+        {0, {10, 0, 20, 270}},  // an empty piece in the middle
+        {16, {100, 100, 100}},  // the file ends inside the third
+        {100, {200, 5}},        // ... and exactly where a piece ends
+        {299, {1, 1}},
+        {300, {4}},                            // at the end: nothing
+        {400, {4, 4}},                         // past it: nothing
+        {0, std::vector<std::size_t>(40, 8)},  // more pieces than one call takes
+        {0, {}},
     };
-    for (const Step& step : steps) {
-        ASSERT_TRUE(opened.file->seek(step.seek)) << step.seek;
-        std::vector<std::uint8_t> got(step.length);
-        const std::size_t arrived = opened.file->read(got);
-        const std::size_t start = std::min<std::size_t>(step.seek, bytes.size());
-        const std::size_t expected = std::min(step.length, bytes.size() - start);
-        ASSERT_EQ(arrived, expected) << step.seek;
-        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(arrived),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(start)))
-            << step.seek;
+    for (const Case& c : cases) {
+        const OpenedSaveFile on_disk = open_save_file(temp.path().c_str());
+        ASSERT_TRUE(on_disk.file);
+        MemorySaveFile in_memory(bytes);
+        for (SaveFile* file :
+             {static_cast<SaveFile*>(on_disk.file.get()), static_cast<SaveFile*>(&in_memory)}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "offset " << c.offset << ", " << c.sizes.size() << " pieces, "
+                         << (file == &in_memory ? "in memory" : "on disk"));
+            std::vector<Bytes> buffers;
+            for (const std::size_t size : c.sizes) {
+                buffers.emplace_back(size, 0xEE);
+            }
+            std::vector<std::span<std::uint8_t>> pieces(buffers.begin(), buffers.end());
+            ASSERT_TRUE(file->seek(c.offset));
+            const std::size_t arrived = file->read(pieces);
+            const std::size_t start = std::min<std::size_t>(c.offset, bytes.size());
+            std::size_t wanted = 0;
+            for (const std::size_t size : c.sizes) {
+                wanted += size;
+            }
+            ASSERT_EQ(arrived, std::min(wanted, bytes.size() - start));
+            Bytes got;
+            for (const Bytes& buffer : buffers) {
+                got.insert(got.end(), buffer.begin(), buffer.end());
+            }
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(arrived),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(start)));
+            // Nothing is written past what arrived.
+            EXPECT_TRUE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(arrived), got.end(),
+                                    [](std::uint8_t byte) { return byte == 0xEE; }));
+        }
+    }
+}
+
+// Where the bytes come a few at a time (a read may end inside a piece), the pieces still fill in
+// order. A pipe stands in for such a file: the program refuses pipes, the reader does not care.
+TEST(SaveFileTest, PiecesFillInOrderWhenTheBytesComeAFewAtATime) {
+    Bytes bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 5 + 3);
+    }
+    for (const std::vector<std::size_t>& sizes :
+         {std::vector<std::size_t>{10, 0, 20, 270}, std::vector<std::size_t>(40, 8)}) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < bytes.size(); at += 7) {
+                const std::size_t count = std::min<std::size_t>(7, bytes.size() - at);
+                if (write(ends[1], bytes.data() + at, count) != static_cast<ssize_t>(count)) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            close(ends[1]);
+        });
+        DescriptorSaveFile file(ends[0], std::nullopt);  // closes its end
+        std::vector<Bytes> buffers;
+        for (const std::size_t size : sizes) {
+            buffers.emplace_back(size, 0xEE);
+        }
+        std::vector<std::span<std::uint8_t>> pieces(buffers.begin(), buffers.end());
+        const std::size_t arrived = file.read(pieces);
+        writer.join();
+        Bytes got;
+        for (const Bytes& buffer : buffers) {
+            got.insert(got.end(), buffer.begin(), buffer.end());
+        }
+        got.resize(std::min(got.size(), bytes.size()));
+        EXPECT_EQ(arrived, got.size());
+        EXPECT_EQ(got,
+                  Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got.size())));
     }
 }
 

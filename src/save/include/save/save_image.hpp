@@ -116,8 +116,9 @@ class SaveFile {
     virtual ~SaveFile() = default;
     // Positions the next read `offset` bytes from the start; a position past the end succeeds.
     virtual bool seek(std::uint64_t offset) = 0;
-    // Reads until `into` is full, the file ends or a read fails; returns the bytes delivered.
-    virtual std::size_t read(std::span<std::uint8_t> into) = 0;
+    // Fills `pieces` one after another, as one read of their whole length would: until all are
+    // full, the file ends or a read fails; returns the bytes delivered to them in all.
+    virtual std::size_t read(std::span<const std::span<std::uint8_t>> pieces) = 0;
     // The errno of the last seek or read that failed, 0 if none did.
     virtual int last_error() const { return 0; }
     // The length before anything is read, where the file has one.
@@ -134,7 +135,7 @@ class DescriptorSaveFile final : public SaveFile {
     DescriptorSaveFile& operator=(const DescriptorSaveFile&) = delete;
 
     bool seek(std::uint64_t offset) override;
-    std::size_t read(std::span<std::uint8_t> into) override;
+    std::size_t read(std::span<const std::span<std::uint8_t>> pieces) override;
     int last_error() const override { return error_; }
     std::optional<std::uint64_t> size() const override { return size_; }
     int descriptor() const { return descriptor_; }
@@ -143,9 +144,6 @@ class DescriptorSaveFile final : public SaveFile {
     int descriptor_;
     std::optional<std::uint64_t> size_;
     int error_ = 0;
-    // Where the next read starts, while that is known: the slots lie end to end, so after the
-    // first seek each slot's read starts where the last one ended and needs no seek of its own.
-    std::optional<std::uint64_t> position_ = 0;
 };
 
 // What a path turned out to name when it was opened.
@@ -169,7 +167,7 @@ class MemorySaveFile final : public SaveFile {
     explicit MemorySaveFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     bool seek(std::uint64_t offset) override;
-    std::size_t read(std::span<std::uint8_t> into) override;
+    std::size_t read(std::span<const std::span<std::uint8_t>> pieces) override;
     std::optional<std::uint64_t> size() const override { return bytes_.size(); }
 
   private:
