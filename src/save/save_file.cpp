@@ -28,11 +28,11 @@ bool DescriptorSaveFile::seek(std::uint64_t offset) {
 std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pieces) {
     std::size_t delivered = 0;
     std::size_t piece = 0;   // the first piece not yet full
-    std::size_t filled = 0;  // how much of it is
+    std::size_t filled = 0;  // bytes delivered from the start of that piece on
     for (;;) {
-        while (piece < pieces.size() && filled == pieces[piece].size()) {
+        while (piece < pieces.size() && filled >= pieces[piece].size()) {
+            filled -= pieces[piece].size();
             ++piece;
-            filled = 0;
         }
         if (piece == pieces.size()) {
             return delivered;
@@ -54,15 +54,7 @@ std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pi
             return delivered;
         }
         delivered += static_cast<std::size_t>(n);
-        for (auto left = static_cast<std::size_t>(n); left > 0;) {
-            const std::size_t taken = std::min(left, pieces[piece].size() - filled);
-            filled += taken;
-            left -= taken;
-            if (filled == pieces[piece].size()) {
-                ++piece;
-                filled = 0;
-            }
-        }
+        filled += static_cast<std::size_t>(n);
     }
 }
 
