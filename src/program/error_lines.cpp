@@ -57,6 +57,10 @@ std::string refused_kind_line(std::string_view path, FileKind kind) {
     return line({quoted(path), " is ", kind_name(kind)});
 }
 
+std::string output_into_save_line(std::string_view path) {
+    return line({quoted(path), " is also the standard output; nothing was written"});
+}
+
 std::string load_failure_line(std::string_view name, const LoadFailure& failure) {
     const std::string_view doing = failure.seek_failed ? "cannot seek in " : "cannot read ";
     if (failure.error_number != 0) {
@@ -64,6 +68,10 @@ std::string load_failure_line(std::string_view name, const LoadFailure& failure)
     }
     if (failure.seek_failed) {
         return line({doing, quoted(name)});
+    }
+    if (failure.changed_while_read) {
+        return line({quoted(name), " changed while it was read: it was ",
+                     std::to_string(failure.length_seen), " bytes long when it was opened"});
     }
     return line({quoted(name), ": ", std::to_string(failure.length_seen),
                  " bytes, a save file holds at least ", std::to_string(SAVE_FILE_SIZE)});

@@ -92,10 +92,40 @@ std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::strin
     return std::nullopt;
 }
 
-// Both failures end with status 1 so that a script can tell them from a normal exit.
-int run_menus_on(const std::string& path, InputSource& input, OutputSink& output, OutputSink& error,
-                 Confinement confinement) {
+// Standard output or error sent into the save file itself (`1<>save`, `>>save`) would write the
+// screens over the file the program only reads, so the run stops before it writes a byte; the
+// reason goes to standard error unless that is the save file too.
+bool writes_into_the_save(const OpenedSaveFile& opened, const std::string& path,
+                          const OutputSink& output, OutputSink& error) {
+    if (!opened.identity) {
+        return false;
+    }
+    const FileIdentity file = *opened.identity;
+    if (error.is_file(file.device, file.inode)) {
+        return true;
+    }
+    if (output.is_file(file.device, file.inode)) {
+        write_to_error(error, output_into_save_line(path));
+        return true;
+    }
+    return false;
+}
+
+void report_ignored(const CommandLine& command, OutputSink& error) {
+    for (const std::string& ignored : command.ignored) {
+        write_to_error(error, ignored_argument_line(ignored));
+    }
+}
+
+// Every failure ends with status 1 so that a script can tell it from a normal exit.
+int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& output,
+                 OutputSink& error, Confinement confinement) {
+    const std::string& path = command.argument;
     const OpenedSaveFile opened = open_save_file(path.c_str());
+    if (writes_into_the_save(opened, path, output, error)) {
+        return 1;
+    }
+    report_ignored(command, error);
     if (const auto refused = refusal_of(opened, path)) {
         const int status = write_whole(output, error, refused->screen_message, 1);
         write_to_error(error, refused->reason);
@@ -108,9 +138,14 @@ int run_menus_on(const std::string& path, InputSource& input, OutputSink& output
 }
 
 // Standard output carries only JSON; the failures go to standard error, and only as its lines.
-int dump_file(const std::string& path, OutputSink& output, OutputSink& error,
+int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
               Confinement confinement) {
+    const std::string& path = command.argument;
     const OpenedSaveFile opened = open_save_file(path.c_str());
+    if (writes_into_the_save(opened, path, output, error)) {
+        return 1;
+    }
+    report_ignored(command, error);
     if (const auto refused = refusal_of(opened, path)) {
         write_to_error(error, refused->reason);
         return 1;
@@ -156,14 +191,11 @@ int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
                   OutputSink& error, Confinement confinement) {
     const CommandLine command = parse_command_line(arguments);
-    for (const std::string& ignored : command.ignored) {
-        write_to_error(error, ignored_argument_line(ignored));
-    }
     switch (command.action) {
         case CommandLine::Action::Menus:
-            return run_menus_on(command.argument, input, output, error, confinement);
+            return run_menus_on(command, input, output, error, confinement);
         case CommandLine::Action::JsonDump:
-            return dump_file(command.argument, output, error, confinement);
+            return dump_file(command, output, error, confinement);
         case CommandLine::Action::Help:
             return write_whole(output, error, USAGE_TEXT, 0);
         case CommandLine::Action::Version:

@@ -110,6 +110,11 @@ void load_save_image(SaveFile& file, SaveImage& image) {
     if (arrived != SLOT_COUNT * SLOT_SIZE) {
         LoadFailure failure = short_read_failure(arrived / SLOT_SIZE, arrived % SLOT_SIZE);
         failure.error_number = file.last_error();
+        // The size said the slots were all there: the file was cut short after it was opened.
+        if (const auto size = file.size(); size && failure.error_number == 0) {
+            failure.changed_while_read = true;
+            failure.length_seen = *size;
+        }
         throw failure;
     }
     for (SlotRecord& record : image.slots) {

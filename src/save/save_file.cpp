@@ -106,6 +106,8 @@ OpenedSaveFile open_save_file(const char* path) {
     struct stat status {};
     if (fstat(descriptor, &status) == 0) {
         opened.kind = kind_of(status.st_mode);
+        opened.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                       static_cast<std::uint64_t>(status.st_ino)};
         if (opened.kind == FileKind::Regular) {
             size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
         }

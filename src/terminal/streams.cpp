@@ -1,5 +1,6 @@
 // The session's input and output over file descriptors, and over strings for tests and the fuzzer.
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,13 @@ void DescriptorOutput::write_all(std::string_view bytes) {
             throw WriteFailure{error_number};
         }
     }
+}
+
+bool DescriptorOutput::is_file(std::uint64_t device, std::uint64_t inode) const {
+    struct stat status {};
+    return fstat(descriptor_, &status) == 0 &&
+           static_cast<std::uint64_t>(status.st_dev) == device &&
+           static_cast<std::uint64_t>(status.st_ino) == inode;
 }
 
 std::size_t StringInput::read_some(std::span<char> buffer) {

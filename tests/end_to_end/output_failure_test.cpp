@@ -1,4 +1,5 @@
-// The real program with its standard descriptors closed or pointing at a full device.
+// The real program with its standard descriptors closed, pointing at a full device, or sent
+// into the save file itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "fixture/save_fixture.hpp"
 #include "support/session_runner.hpp"
@@ -17,7 +19,13 @@ namespace {
 
 // Where one of the child's standard descriptors goes.
 struct Redirect {
-    enum Kind { Closed, ReadFile, WriteFile } kind;
+    enum Kind {
+        Closed,
+        ReadFile,
+        WriteFile,      // created or emptied, as a shell's >
+        ReadWriteFile,  // opened as it is, as a shell's <>
+        AppendFile,     // written at its end, as a shell's >>
+    } kind;
     std::string path;
 };
 
@@ -39,13 +47,28 @@ std::string read_whole(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+int open_flags(Redirect::Kind kind) {
+    switch (kind) {
+        case Redirect::ReadFile:
+            return O_RDONLY;
+        case Redirect::WriteFile:
+            return O_WRONLY | O_CREAT | O_TRUNC;
+        case Redirect::ReadWriteFile:
+            return O_RDWR;
+        case Redirect::AppendFile:
+            return O_WRONLY | O_APPEND;
+        case Redirect::Closed:
+            break;
+    }
+    return -1;
+}
+
 void redirect(int target, const Redirect& where) {
     if (where.kind == Redirect::Closed) {
         close(target);
         return;
     }
-    const int flags = where.kind == Redirect::ReadFile ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
-    const int fd = open(where.path.c_str(), flags, 0600);
+    const int fd = open(where.path.c_str(), open_flags(where.kind), 0600);
     if (fd < 0) _exit(126);
     if (fd != target) {
         dup2(fd, target);
@@ -53,49 +76,60 @@ void redirect(int target, const Redirect& where) {
     }
 }
 
-// Runs the program on `save_path` with its descriptors set as given; a descriptor that is not
-// closed or redirected elsewhere is captured into a file.
-Finished run_program(const std::string& save_path, Redirect in, Redirect out) {
+const Redirect CAPTURED{Redirect::WriteFile, ""};
+const Redirect CLOSED{Redirect::Closed, ""};
+const Redirect FULL_DEVICE{Redirect::WriteFile, "/dev/full"};
+
+// Runs the program with `arguments` and its descriptors set as given; standard output or error
+// left CAPTURED is read back from a file of its own.
+Finished run_program(const std::vector<std::string>& arguments, const Redirect& in,
+                     const Redirect& out, const Redirect& err = CAPTURED) {
     const std::string captured_out = scratch_path("out.txt");
     const std::string captured_err = scratch_path("err.txt");
+    const auto captured = [](const Redirect& where, const std::string& path) {
+        return where.kind == Redirect::WriteFile && where.path.empty()
+                   ? Redirect{Redirect::WriteFile, path}
+                   : where;
+    };
+    std::vector<char*> argv{const_cast<char*>(GRIMSPIRE_INSPECT_BINARY)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         redirect(0, in);
-        redirect(1, out.kind == Redirect::WriteFile && out.path.empty()
-                        ? Redirect{Redirect::WriteFile, captured_out}
-                        : out);
-        redirect(2, {Redirect::WriteFile, captured_err});
-        execl(GRIMSPIRE_INSPECT_BINARY, GRIMSPIRE_INSPECT_BINARY, save_path.c_str(),
-              static_cast<char*>(nullptr));
+        redirect(1, captured(out, captured_out));
+        redirect(2, captured(err, captured_err));
+        execv(GRIMSPIRE_INSPECT_BINARY, argv.data());
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     Finished finished{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "", ""};
-    if (out.kind == Redirect::WriteFile && out.path.empty()) {
-        finished.output = read_whole(captured_out);
-    }
+    finished.output = read_whole(captured_out);
     finished.error = read_whole(captured_err);
     unlink(captured_out.c_str());
     unlink(captured_err.c_str());
     return finished;
 }
 
-const Redirect CAPTURED{Redirect::WriteFile, ""};
-const Redirect CLOSED{Redirect::Closed, ""};
-const Redirect FULL_DEVICE{Redirect::WriteFile, "/dev/full"};
+// The session's answers as a file for standard input, removed with the test.
+class InputFile {
+  public:
+    explicit InputFile(const std::string& text) : file_(fixture::Bytes(text.begin(), text.end())) {}
+    Redirect redirect() const { return {Redirect::ReadFile, file_.path()}; }
 
-std::string input_file(const std::string& text) {
-    const std::string path = scratch_path("input.txt");
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
+  private:
+    TempSaveFile file_;
+};
 
 TEST(OutputFailureTest, AWriteThatFailsEndsWithItsReasonAndStatusOne) {
     const TempSaveFile save(fixture::demo_save().bytes());
     // A tour long enough to fill the output buffer several times before the session would end.
     std::string many_screens;
     for (int i = 0; i < 200; ++i) many_screens += "1\n1\n2\n\n3\n\n4\n\n5\n1\n\n\n";
+    const InputFile exit_at_once("7\n");
+    const InputFile many(many_screens);
     struct Case {
         std::string name;
         Redirect in;
@@ -107,22 +141,16 @@ TEST(OutputFailureTest, AWriteThatFailsEndsWithItsReasonAndStatusOne) {
          {Redirect::ReadFile, "/dev/null"},
          FULL_DEVICE,
          "grimspire-inspect: cannot write to standard output: No space left on device\n"},
-        {"full device at the first prompt",
-         {Redirect::ReadFile, input_file("7\n")},
-         FULL_DEVICE,
+        {"full device at the first prompt", exit_at_once.redirect(), FULL_DEVICE,
          "grimspire-inspect: cannot write to standard output: No space left on device\n"},
-        {"full device after many screens",
-         {Redirect::ReadFile, input_file(many_screens)},
-         FULL_DEVICE,
+        {"full device after many screens", many.redirect(), FULL_DEVICE,
          "grimspire-inspect: cannot write to standard output: No space left on device\n"},
-        {"standard output closed",
-         {Redirect::ReadFile, input_file("7\n")},
-         CLOSED,
+        {"standard output closed", exit_at_once.redirect(), CLOSED,
          "grimspire-inspect: cannot write to standard output: Bad file descriptor\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Finished finished = run_program(save.path(), c.in, c.out);
+        const Finished finished = run_program({save.path()}, c.in, c.out);
         EXPECT_EQ(finished.status, 1);
         EXPECT_EQ(finished.error, c.error);
     }
@@ -134,7 +162,7 @@ TEST(OutputFailureTest, ClosedStandardInputIsTheEndOfInputNotTheSaveFile) {
     fixture::Bytes bytes = fixture::SaveFixture{}.bytes();
     for (char c : std::string("6\n\n7\n")) bytes.push_back(static_cast<std::uint8_t>(c));
     const TempSaveFile file(bytes);
-    const Finished finished = run_program(file.path(), CLOSED, CAPTURED);
+    const Finished finished = run_program({file.path()}, CLOSED, CAPTURED);
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.output, main_menu(1) + BYE);
     EXPECT_EQ(finished.error, "");
@@ -143,11 +171,56 @@ TEST(OutputFailureTest, ClosedStandardInputIsTheEndOfInputNotTheSaveFile) {
 TEST(OutputFailureTest, ClosedStandardOutputNeverReceivesTheSaveFile) {
     const fixture::Bytes bytes = fixture::demo_save().bytes();
     const TempSaveFile file(bytes);
-    const Finished finished = run_program(file.path(), {Redirect::ReadFile, "/dev/null"}, CLOSED);
+    const Finished finished = run_program({file.path()}, {Redirect::ReadFile, "/dev/null"}, CLOSED);
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.error,
               "grimspire-inspect: cannot write to standard output: Bad file descriptor\n");
     EXPECT_EQ(read_whole(file.path()), std::string(bytes.begin(), bytes.end()));
+}
+
+// Standard output or error sent into the save file would write the screens or the dump over the
+// file the program only reads: the run is refused before a byte is written, and the save keeps
+// every byte. What is said goes to standard error, unless that is the save too.
+TEST(OutputFailureTest, OutputIntoTheSaveFileItselfIsRefusedAndTheSaveKeepsEveryByte) {
+    const fixture::Bytes bytes = fixture::demo_save().bytes();
+    const std::string original(bytes.begin(), bytes.end());
+    const InputFile walk("2\n\n3\n\n7\n");
+    struct Case {
+        std::string name;
+        Redirect::Kind into_save;  // how the streams below are opened on the save
+        bool output_into_save;
+        bool error_into_save;
+    };
+    const Case cases[] = {
+        {"standard output read and written (1<>)", Redirect::ReadWriteFile, true, false},
+        {"standard output appended (>>)", Redirect::AppendFile, true, false},
+        {"standard error appended (2>>)", Redirect::AppendFile, false, true},
+        {"both appended", Redirect::AppendFile, true, true},
+    };
+    const auto said = [](const std::string& path) {
+        return "grimspire-inspect: '" + path +
+               "' is also the standard output; nothing was written\n";
+    };
+    for (const bool json : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (json ? " (JSON)" : ""));
+            const TempSaveFile save(bytes);
+            const Redirect into_save{c.into_save, save.path()};
+            std::vector<std::string> arguments{save.path(), "ignored"};
+            if (json) arguments.insert(arguments.begin(), "--json");
+            const Finished finished =
+                run_program(arguments, walk.redirect(), c.output_into_save ? into_save : CAPTURED,
+                            c.error_into_save ? into_save : CAPTURED);
+            EXPECT_EQ(finished.status, 1);
+            EXPECT_EQ(read_whole(save.path()), original);
+            if (!c.output_into_save) {
+                EXPECT_EQ(finished.output, "");
+            }
+            if (!c.error_into_save) {
+                EXPECT_EQ(finished.error, said(save.path()));
+            }
+        }
+    }
 }
 
 }  // namespace

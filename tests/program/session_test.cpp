@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -44,6 +45,40 @@ TEST(ProgramEntryTest, ALoadFailureShowsOnlyItsMessageAndSaysWhyOnStandardError)
               (SessionResult{"Error: read 8 of 976 bytes for file 1\n", 1,
                              "grimspire-inspect: '" + short_file.path() +
                                  "': 1000 bytes, a save file holds at least 7824\n"}));
+}
+
+// The size is taken when the file is opened and the slots are read after it: a file cut short
+// between the two is said to have changed, never to have a size it did not have.
+TEST(ProgramEntryTest, AFileThatShrinksWhileItIsReadIsSaidToHaveChanged) {
+    struct Case {
+        std::size_t length;  // after it was opened
+        std::string message;
+    };
+    const Case cases[] = {
+        {0, "Error: read 0 of 976 bytes for file 0\n"},
+        {10, "Error: read 0 of 976 bytes for file 0\n"},
+        {1000, "Error: read 8 of 976 bytes for file 1\n"},
+        {7823, "Error: read 975 of 976 bytes for file 7\n"},
+    };
+    for (const bool json : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.length) + (json ? " (JSON)" : ""));
+            const TempSaveFile file(SaveFixture{}.bytes());
+            const OpenedSaveFile opened = open_save_file(file.path().c_str());
+            ASSERT_TRUE(opened.file);
+            ASSERT_EQ(truncate(file.path().c_str(), static_cast<off_t>(c.length)), 0);
+            StringInput in("7\n");
+            StringOutput out;
+            StringOutput err;
+            const int status = json ? run_json_dump(*opened.file, out, err, file.path())
+                                    : run_loaded_session(*opened.file, in, out, err, file.path());
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(out.text(), json ? "" : c.message);
+            EXPECT_EQ(err.text(), "grimspire-inspect: '" + file.path() +
+                                      "' changed while it was read: it was 7824 bytes long when it "
+                                      "was opened\n");
+        }
+    }
 }
 
 // The fuzzer enters the session with a save held in memory: what it runs must be the program's

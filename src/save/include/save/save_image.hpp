@@ -99,6 +99,9 @@ struct LoadFailure {
     std::uint64_t length_seen = 0;
     int error_number = 0;  // errno of the failed seek or read; 0 when the file just ended
     bool seek_failed = false;
+    // The file ended before the size it had when it was opened: it shrank while it was read.
+    // `length_seen` is then that size; where the read stopped may be a size it never had.
+    bool changed_while_read = false;
 
     const char* what() const { return message.c_str(); }
 };
@@ -146,6 +149,12 @@ class DescriptorSaveFile final : public SaveFile {
     int error_ = 0;
 };
 
+// A file as the file system knows it, under any path or descriptor.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
 // What a path turned out to name when it was opened.
 enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Pipe, Socket, Other };
 
@@ -153,6 +162,9 @@ struct OpenedSaveFile {
     std::unique_ptr<DescriptorSaveFile> file;  // empty when the open failed
     int open_error = 0;                        // errno of the failed open
     FileKind kind = FileKind::Other;  // a regular file's size() is the file system's (0 in /proc)
+    // The file whatever the path to it: another descriptor on the same device and inode, such as
+    // a standard output sent into it, is this file. Known once the file has opened.
+    std::optional<FileIdentity> identity;
 };
 
 // Opens `path` for reading without ever waiting (a named pipe nobody writes to opens at once)
