@@ -9,8 +9,8 @@ namespace {
 // Sets one source's line of the stat block, as the stats page shows it: STR, DEF, INT, LCK.
 void set_stat_line(SlotRecord& slot, StatSource source,
                    const std::array<std::int16_t, 4>& str_def_int_lck) {
-    for (std::size_t stat = 0; stat < str_def_int_lck.size(); ++stat) {
-        slot.stat_block[stat * 4 + static_cast<std::size_t>(source)] = str_def_int_lck[stat];
+    for (const Stat stat : {Stat::STR, Stat::DEF, Stat::INT, Stat::LCK}) {
+        set_stat_value(slot, stat, source, str_def_int_lck[static_cast<std::size_t>(stat)]);
     }
 }
 
@@ -125,7 +125,7 @@ std::array<char, NAME_LENGTH + 1> name_of(std::string_view letters) {
 void set_stored_name(SlotRecord& slot, const std::array<std::uint8_t, NAME_LENGTH>& bytes) {
     for (std::size_t i = 0; i < NAME_LENGTH; ++i) {
         slot.raw[slot_offset::NAME + i] = bytes[i];
-        slot.name[i] = bytes[i] == 0 ? '\0' : static_cast<char>(bytes[i] + NAME_BIAS);
+        slot.name[i] = name_character(bytes[i]);
     }
 }
 

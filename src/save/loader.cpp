@@ -22,6 +22,12 @@ LoadFailure short_read_failure(std::size_t slot, std::size_t arrived) {
             SLOT_OFFSETS[slot] + arrived, 0, false};
 }
 
+// The block holds the stats one after another, the four sources of each in turn.
+constexpr std::size_t STAT_SOURCES = 4;
+std::size_t stat_index(Stat stat, StatSource source) {
+    return static_cast<std::size_t>(stat) * STAT_SOURCES + static_cast<std::size_t>(source);
+}
+
 // Fixed-width fields are stored unsigned and shown signed; the conversion is two's complement.
 std::int32_t signed_32(std::uint32_t value) {
     return static_cast<std::int32_t>(value);
@@ -36,10 +42,7 @@ void decode_slot(SlotRecord& record) {
     const std::span<const std::uint8_t> raw(record.raw);
 
     for (std::size_t i = 0; i < NAME_LENGTH; ++i) {
-        const std::uint8_t byte = raw[slot_offset::NAME + i];
-        // 0xC0 wraps to zero and so ends the name like a zero byte does.
-        record.name[i] =
-            byte == 0 ? '\0' : static_cast<char>(static_cast<std::uint8_t>(byte + NAME_BIAS));
+        record.name[i] = name_character(raw[slot_offset::NAME + i]);
     }
     record.name[NAME_LENGTH] = '\0';
 
@@ -130,7 +133,15 @@ std::string slot_name(const SlotRecord& record) {
 }
 
 std::int16_t stat_value(const SlotRecord& record, Stat stat, StatSource source) {
-    return record.stat_block[static_cast<std::size_t>(stat) * 4 + static_cast<std::size_t>(source)];
+    return record.stat_block[stat_index(stat, source)];
+}
+
+void set_stat_value(SlotRecord& record, Stat stat, StatSource source, std::int16_t value) {
+    record.stat_block[stat_index(stat, source)] = value;
+}
+
+char name_character(std::uint8_t stored) {
+    return stored == 0 ? '\0' : static_cast<char>(static_cast<std::uint8_t>(stored + NAME_BIAS));
 }
 
 }  // namespace grimspire

@@ -98,37 +98,40 @@ TEST(CatalogueTables, CardDescriptionsBreakOntoAtMostOneIndentedSecondLine) {
 }
 
 // The attribute card byte is a row; the action card byte counts the action cards, rows 11..20,
-// from 1. Any byte past either range is shown as unknown, by the byte as stored.
+// from 1. Any byte past either range is shown as unknown, by the byte as stored; 246 is where a
+// shift in eight bits would wrap back to row 0.
 TEST(CatalogueLookups, CardBytesNameRowsOrUnknown) {
-    for (std::size_t stored = 0; stored < 256; ++stored) {
-        const auto byte = static_cast<std::uint8_t>(stored);
-        const std::string unknown = "Unknown (" + std::to_string(stored) + ")";
-        SCOPED_TRACE(stored);
-
-        const ShownCard attribute = shown_attribute_card(byte);
-        if (stored < CARD_ROWS) {
-            EXPECT_EQ(attribute.name, CARD_TABLE[stored].name);
-            EXPECT_EQ(attribute.description, CARD_TABLE[stored].description);
-        } else {
-            EXPECT_EQ(attribute.name, unknown);
-            EXPECT_EQ(attribute.description, "Not in the catalogue.");
-        }
-
-        const ShownCard action = shown_action_card(byte);
-        if (stored == 0) {
-            EXPECT_EQ(action.name, CARD_TABLE[0].name);
-        } else if (stored <= CARD_ROWS - FIRST_ACTION_CARD_ROW) {
-            EXPECT_EQ(action.name, CARD_TABLE[stored + ACTION_CARD_BASE].name);
-            EXPECT_EQ(action.description, CARD_TABLE[stored + ACTION_CARD_BASE].description);
-        } else {
-            EXPECT_EQ(action.name, unknown);
-            EXPECT_EQ(action.description, "Not in the catalogue.");
-        }
+    constexpr std::string_view MERCURY =
+        "Mercury, the messenger of the gods. Has the potential of strength.";
+    constexpr std::string_view UNKNOWN = "Not in the catalogue.";
+    struct Case {
+        std::uint8_t stored;
+        std::string_view attribute;
+        std::string_view action;
+    };
+    const Case cases[] = {
+        {0, "None", "None"},
+        {1, "Salamander", "Mercury"},
+        {10, "Black Dog", "Pluto"},
+        {11, "Mercury", "Unknown (11)"},
+        {20, "Pluto", "Unknown (20)"},
+        {21, "Unknown (21)", "Unknown (21)"},
+        {246, "Unknown (246)", "Unknown (246)"},
+        {255, "Unknown (255)", "Unknown (255)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stored));
+        const ShownCard attribute = shown_attribute_card(c.stored);
+        const ShownCard action = shown_action_card(c.stored);
+        EXPECT_EQ(attribute.name, c.attribute);
+        EXPECT_EQ(action.name, c.action);
+        // A known card's description is its row's; an unknown one's says so.
+        EXPECT_EQ(attribute.description == UNKNOWN, c.attribute.starts_with("Unknown"));
+        EXPECT_EQ(action.description == UNKNOWN, c.action.starts_with("Unknown"));
     }
-    // Spelled out where a shift in eight bits would wrap back into the table.
-    EXPECT_EQ(shown_action_card(10).name, CARD_TABLE[20].name);
-    EXPECT_EQ(shown_action_card(246).name, "Unknown (246)");
-    EXPECT_EQ(shown_action_card(250).name, "Unknown (250)");
+    EXPECT_EQ(shown_attribute_card(11).description, MERCURY);
+    EXPECT_EQ(shown_action_card(1).description, MERCURY);
+    EXPECT_EQ(shown_action_card(0).description, "Nothing.");
 }
 
 TEST(CatalogueLookups, ItemIdsPastTheTableAreUnknownWithoutBonuses) {

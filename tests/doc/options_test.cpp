@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture/save_fixture.hpp"
 #include "support/session_runner.hpp"
 
 namespace grimspire::testing {
@@ -80,22 +81,74 @@ TEST(OptionsDocumentedTest, EveryOptionAndExitStatusIsNamed) {
     }
 }
 
-// The keys --help names for each menu are the keys the menus take (the screens' tests show them);
-// this block is compared whole, so a key changed in one place shows here.
-TEST(OptionsDocumentedTest, HelpNamesEachMenusKeys) {
+// The row of the help's menu block for `menu`, its lines joined: a row goes on over the lines
+// indented under it, and a phrase may be broken between them.
+std::string menu_row(const std::string& help, const std::string& menu) {
+    const auto block = help.find("\nMenus:\n");
+    const auto row = block == std::string::npos ? block : help.find("\n  " + menu + " ", block);
+    if (row == std::string::npos) return {};
+    std::string joined;
+    std::size_t at = row + 1;
+    for (;;) {
+        const auto end = help.find('\n', at);
+        joined += help.substr(at, end - at);
+        if (end == std::string::npos || help.compare(end, 4, "\n   ") != 0) break;
+        at = help.find_first_not_of(' ', end + 1);
+        joined += ' ';
+    }
+    return joined;
+}
+
+// Each key --help names takes a session on the demo save to the screen it names there: each
+// row's phrase stands in the help's row for that menu, and the keys, typed from the main menu,
+// show the row's screen where the keys before the last did not.
+TEST(OptionsDocumentedTest, EachKeyTheHelpNamesLeadsWhereItSays) {
     const std::string help = run_with_arguments({"--help"}, "").output;
-    const auto begin = help.find("\nMenus:\n");
-    ASSERT_NE(begin, std::string::npos);
-    const auto end = help.find("\n\n", begin + 1);
-    EXPECT_EQ(help.substr(begin, end - begin),
-              "\nMenus:\n"
-              "  main menu    1 select file, 2 stats, 3 equipment, 4 DSS cards, 5 inventory,\n"
-              "               6 recalculate checksum, 7 exit\n"
-              "  select file  1 to 8: a file in use\n"
-              "  DSS cards    1 to 9 and A: the action cards, B to K: the attribute cards\n"
-              "  inventory    1 to 8: an item class, 9: relics;\n"
-              "               in a class, 1 to 9, A, B, ...: an item\n"
-              "  other pages  an empty line, or a key that names nothing there, goes back");
+    struct Case {
+        const char* menu;
+        const char* phrase;
+        const char* keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"main menu", "1 select file", "1\n", "\nChoose a file\n"},
+        {"main menu", "2 stats", "2\n", "\nFile 1: MIRA - Stats\n"},
+        {"main menu", "3 equipment", "3\n", "\nFile 1: MIRA - Current Equipment\n"},
+        {"main menu", "4 DSS cards", "4\n", "\nFile 1: MIRA - Owned DSS Cards\n"},
+        {"main menu", "5 inventory", "5\n", "\nFile 1: MIRA - Inventory\n"},
+        {"main menu", "6 recalculate checksum", "6\n", "\nThe file checksum value is "},
+        {"select file", "1 to 8: a file in use", "1\n5\n", "Current file selected: #5\n"},
+        {"DSS cards", "1 to 9 and A: the action cards", "4\n1\n", "\nAction Card - Mercury\n"},
+        {"DSS cards", "1 to 9 and A: the action cards", "4\nA\n", "\nAction Card - Pluto\n"},
+        {"DSS cards", "B to K: the attribute cards", "4\nb\n", "\nAttribute Card - Salamander\n"},
+        {"DSS cards", "B to K: the attribute cards", "4\nK\n", "\nAttribute Card - Black Dog\n"},
+        {"inventory", "1 to 8: an item class", "5\n1\n", "\nFile 1: MIRA - Armor\n"},
+        {"inventory", "1 to 8: an item class", "5\n8\n", "\nFile 1: MIRA - Usable Items\n"},
+        {"inventory", "9: relics", "5\n9\n", "\nFile 1: MIRA - Relics\n"},
+        {"inventory", "in a class, 1 to 9, A, B, ...: an item", "5\n1\n1\n",
+         "\nItem - Leather Armor [ 1]\n"},
+        {"inventory", "in a class, 1 to 9, A, B, ...: an item", "5\n1\nB\n",
+         "\nItem - Shining Armor [ 0]\n"},
+        {"other pages", "an empty line, or a key that names nothing there, goes back", "4\n\n",
+         "press enter to return.\n\nGrimspire Save RAM Inspector\n"},
+        {"other pages", "an empty line, or a key that names nothing there, goes back", "4\nZ\n",
+         "press enter to return.\n\nGrimspire Save RAM Inspector\n"},
+    };
+    const fixture::Bytes demo = fixture::demo_save().bytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + ": " + c.phrase + ", keys " + c.keys);
+        const std::string row = menu_row(help, c.menu);
+        EXPECT_NE(row.find(c.phrase), std::string::npos) << row;
+        const std::string keys = c.keys;
+        const std::string before = keys.substr(0, keys.rfind('\n', keys.size() - 2) + 1);
+        const std::string after = run_session(demo, keys).output;
+        EXPECT_NE(after.find(c.shown), std::string::npos) << after;
+        EXPECT_EQ(run_session(demo, before).output.find(c.shown), std::string::npos);
+    }
+    // 7 exits at once, whatever follows.
+    EXPECT_NE(menu_row(help, "main menu").find("7 exit"), std::string::npos);
+    EXPECT_EQ(run_session(demo, "7\n2\n").output.find(" - Stats"), std::string::npos);
+    EXPECT_NE(run_session(demo, "2\n").output.find(" - Stats"), std::string::npos);
 }
 
 TEST(OptionsDocumentedTest, HelpFitsEightyColumns) {

@@ -1,14 +1,16 @@
-// The JSON dump read back by a real JSON parser and compared, field by field, with the values the
-// fixture builder wrote into the save file.
+// The JSON dump: the demo save's whole dump against its golden copy, and read back by a real JSON
+// parser for the values that need care.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.hpp"
 #include "fixture/save_fixture.hpp"
 #include "json/awkward_save.hpp"
 #include "save/save_image.hpp"
@@ -45,161 +47,88 @@ Json parsed_dump(const Bytes& save) {
     return Json::parse(dump.output);
 }
 
-// The rest of the line that follows `marker` in `text`.
-std::string rest_of_line(const std::string& text, const std::string& marker) {
-    const auto start = text.find(marker);
-    if (start == std::string::npos) {
-        ADD_FAILURE() << "no \"" << marker << "\" in:\n" << text;
-        return {};
-    }
-    const auto from = start + marker.size();
-    return text.substr(from, text.find('\n', from) - from);
-}
-
-// What the stats and equipment pages show for file `file` of `save`: the dump must agree.
-struct PageTexts {
-    std::string play_time;
-    std::string action_card, attribute_card, armor, arm_1, arm_2;
-};
-
-PageTexts page_texts(const Bytes& save, std::size_t file) {
-    const std::string pages =
-        testing::run_session(save, "1\n" + std::to_string(file) + "\n2\n\n3\n\n7\n").output;
-    const std::string equipment = pages.substr(pages.find(" - Current Equipment\n"));
-    return {rest_of_line(pages, "\nElapsed time: "),
-            rest_of_line(equipment, "\nAction Card    = "),
-            rest_of_line(equipment, "\nAttribute Card = "),
-            rest_of_line(equipment, "\nArmor: "),
-            rest_of_line(equipment, "\nArm 1: "),
-            rest_of_line(equipment, "\nArm 2: ")};
-}
-
-std::string class_title_of(std::size_t id) {
-    for (const InventoryClass& item_class : INVENTORY_CLASSES) {
-        if (item_class.first_id <= id && id <= item_class.last_id) {
-            return std::string(item_class.title);
-        }
-    }
-    return "no class lists item " + std::to_string(id);
-}
-
-Json stat_line(const SlotRecord& slot, StatSource source) {
-    Json line = Json::object();
-    for (const auto& [stat, key] : {std::pair{Stat::STR, "STR"}, std::pair{Stat::DEF, "DEF"},
-                                    std::pair{Stat::INT, "INT"}, std::pair{Stat::LCK, "LCK"}}) {
-        // The block is stored stat by stat, four sources each, as fixture::set_stat writes it.
-        const std::size_t index =
-            static_cast<std::size_t>(stat) * 4 + static_cast<std::size_t>(source);
-        line[key] = static_cast<std::int16_t>(slot.stat_block[index]);
-    }
-    return line;
-}
-
 Json equipped(std::uint8_t stored, const std::string& name) {
     return {{"stored", stored}, {"name", name}};
 }
 
-// The dump's object for a slot in use, from the fixture's fields, the catalogue's tables and the
-// pages' texts; `name` is the name as UTF-8.
-Json expected_slot(const Bytes& save, std::size_t file, const SlotRecord& slot,
-                   const std::string& name) {
-    const PageTexts pages = page_texts(save, file);
-    Json cards = Json::array();
-    for (std::size_t row = 1; row <= CARDS_OWNED_COUNT; ++row) {
-        if (slot.cards_owned[row - 1] != 0) cards.push_back(CARD_TABLE[row].name);
-    }
-    Json items = Json::array();
-    for (std::size_t id = 1; id < ITEM_COUNT_SIZE; ++id) {
-        if (slot.item_counts[id] == 0) continue;
-        items.push_back({{"id", id},
-                         {"name", ITEM_TABLE[id].name},
-                         {"class", class_title_of(id)},
-                         {"count", slot.item_counts[id]}});
-    }
-    Json relics = Json::array();
-    for (std::size_t k = 0; k < RELICS_OWNED_COUNT; ++k) {
-        if (slot.relics_owned[k] != 0) relics.push_back(RELIC_TABLE[k].name);
-    }
-    // The checksum as the file holds it, right or wrong.
-    const auto slot_start = save.begin() + static_cast<std::ptrdiff_t>(16 + 976 * (file - 1));
-    const Bytes image(slot_start, slot_start + 976);
-    const std::uint8_t stored_sum = image[9];
-    const std::uint8_t calculated_sum = fixture::slot_sum(image);
-    using enum StatSource;
-    return {
-        {"file", file},
-        {"in_use", true},
-        {"name", name},
-        {"play_time",
-         {{"frames", static_cast<std::int32_t>(slot.play_time)}, {"text", pages.play_time}}},
-        {"level", static_cast<std::int32_t>(slot.level)},
-        {"experience", static_cast<std::int32_t>(slot.experience)},
-        {"hp", static_cast<std::int32_t>(slot.hp)},
-        {"mp", static_cast<std::int32_t>(slot.mp)},
-        {"hearts", static_cast<std::int16_t>(slot.hearts)},
-        {"max_hearts", static_cast<std::int16_t>(slot.max_hearts)},
-        {"subweapon", static_cast<std::int32_t>(slot.subweapon)},
-        {"stats",
-         {{"base", stat_line(slot, Base)},
-          {"equip", stat_line(slot, Equip)},
-          {"dss", stat_line(slot, DSS)},
-          {"unknown", stat_line(slot, Unnamed)}}},
-        {"equipment",
-         {{"action_card", equipped(slot.action_card, pages.action_card)},
-          {"attribute_card", equipped(slot.attribute_card, pages.attribute_card)},
-          {"armor", equipped(slot.armor, pages.armor)},
-          {"arm_1", equipped(slot.arm_1, pages.arm_1)},
-          {"arm_2", equipped(slot.arm_2, pages.arm_2)}}},
-        {"dss_cards", cards},
-        {"items", items},
-        {"relics", relics},
-        {"checksum",
-         {{"stored", stored_sum},
-          {"calculated", calculated_sum},
-          {"matches", stored_sum == calculated_sum}}},
-    };
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
 }
 
-Json slot_not_in_use(std::size_t file) {
-    return {{"file", file}, {"in_use", false}};
+// The whole dump of the demo save, as a script reads it, byte for byte.
+TEST(JsonDumpTest, TheDemoSaveAsItsGoldenDump) {
+    const Dump dump = dump_of(fixture::demo_save().bytes());
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.error, "");
+    EXPECT_TRUE(dump.output == file_text(GRIMSPIRE_SOURCE_DIR "/tests/json/golden/demo_save.json"))
+        << dump.output;
 }
 
-TEST(JsonDumpTest, TheDemoSaveFieldByField) {
-    const SaveFixture demo = fixture::demo_save();
-    const Bytes save = demo.bytes();
-    const Json dump = parsed_dump(save);
-    ASSERT_EQ(dump.size(), 1u);
-    ASSERT_EQ(dump.at("slots").size(), SLOT_COUNT);
-    for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
-        SCOPED_TRACE("file " + std::to_string(k + 1));
-        const auto& slot = demo.slots[k];
-        if (!slot) {
-            EXPECT_EQ(dump["slots"][k], slot_not_in_use(k + 1));
-            continue;
-        }
-        // The demo's names are plain letters: encoded again they give the bytes the slot holds.
-        const std::string name = dump["slots"][k].value("name", "");
-        EXPECT_EQ(fixture::name_of(name), slot->name);
-        EXPECT_EQ(dump["slots"][k], expected_slot(save, k + 1, *slot, name));
+// The values that need care, each spelt out: numbers at the edges of their widths, card rows and
+// item ids past the tables, id 0 not listed, a wrong checksum, a name ended by 0xC0, a full slot
+// whose mark says it is not in use, a slot in use with every field zero.
+TEST(JsonDumpTest, AwkwardValuesAsWritten) {
+    const Json dump = parsed_dump(awkward_save().bytes());
+    const Json expected = Json::parse(R"json([
+      {"file": 1, "in_use": true, "name": "\"\\\u001b\u00e9\u007f\u009b\n\u00ff",
+       "play_time": {"frames": -216000, "text": "-1:00:00"},
+       "level": -2147483648, "experience": -2, "hp": -1, "mp": -2147483648,
+       "hearts": -32768, "max_hearts": -1, "subweapon": 2147483647,
+       "stats": {"base": {"STR": -1, "DEF": -8445, "INT": -16889, "LCK": -25333},
+                 "equip": {"STR": -2112, "DEF": -10556, "INT": -19000, "LCK": -27444},
+                 "dss": {"STR": -4223, "DEF": -12667, "INT": -21111, "LCK": -29555},
+                 "unknown": {"STR": -6334, "DEF": -14778, "INT": -23222, "LCK": -32768}},
+       "equipment": {"action_card": {"stored": 11, "name": "Unknown (11)"},
+                     "attribute_card": {"stored": 21, "name": "Unknown (21)"},
+                     "armor": {"stored": 55, "name": "Unknown (55)"},
+                     "arm_1": {"stored": 255, "name": "Unknown (255)"},
+                     "arm_2": {"stored": 0, "name": "None"}},
+       "dss_cards": ["Salamander", "Mercury", "Pluto"],
+       "items": [{"id": 23, "name": "Double Grips", "class": "Paired Armbands", "count": 1},
+                 {"id": 54, "name": "Heart Mega", "class": "Usable Items", "count": 255}],
+       "relics": ["Last Key"],
+       "checksum": {"stored": 90, "calculated": 18, "matches": false}},
+      {"file": 2, "in_use": true, "name": "AB",
+       "play_time": {"frames": -60, "text": "00:00:-1"},
+       "level": 0, "experience": 0, "hp": 0, "mp": 0, "hearts": 0, "max_hearts": 0,
+       "subweapon": 0,
+       "stats": {"base": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0},
+                 "equip": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0},
+                 "dss": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0},
+                 "unknown": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0}},
+       "equipment": {"action_card": {"stored": 246, "name": "Unknown (246)"},
+                     "attribute_card": {"stored": 11, "name": "Mercury"},
+                     "armor": {"stored": 0, "name": "None"},
+                     "arm_1": {"stored": 0, "name": "None"},
+                     "arm_2": {"stored": 0, "name": "None"}},
+       "dss_cards": [], "items": [], "relics": [],
+       "checksum": {"stored": 135, "calculated": 135, "matches": true}},
+      {"file": 3, "in_use": false},
+      {"file": 4, "in_use": false},
+      {"file": 5, "in_use": false},
+      {"file": 6, "in_use": false},
+      {"file": 7, "in_use": false},
+      {"file": 8, "in_use": true, "name": "",
+       "play_time": {"frames": 0, "text": "00:00:00"},
+       "level": 0, "experience": 0, "hp": 0, "mp": 0, "hearts": 0, "max_hearts": 0,
+       "subweapon": 0,
+       "stats": {"base": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0},
+                 "equip": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0},
+                 "dss": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0},
+                 "unknown": {"STR": 0, "DEF": 0, "INT": 0, "LCK": 0}},
+       "equipment": {"action_card": {"stored": 0, "name": "None"},
+                     "attribute_card": {"stored": 0, "name": "None"},
+                     "armor": {"stored": 0, "name": "None"},
+                     "arm_1": {"stored": 0, "name": "None"},
+                     "arm_2": {"stored": 0, "name": "None"}},
+       "dss_cards": [], "items": [], "relics": [],
+       "checksum": {"stored": 255, "calculated": 255, "matches": true}}
+    ])json");
+    ASSERT_EQ(dump.at("slots").size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(dump["slots"][k], expected[k]) << "file " << k + 1;
     }
-}
-
-TEST(JsonDumpTest, AwkwardValuesFieldByField) {
-    const SaveFixture awkward = awkward_save();
-    const Bytes save = awkward.bytes();
-    const Json dump = parsed_dump(save);
-    const std::string odd_name = "\"\\\x1b\xc3\xa9\x7f\xc2\x9b\n\xc3\xbf";
-    EXPECT_EQ(dump["slots"][0], expected_slot(save, 1, *awkward.slots[0], odd_name));
-    EXPECT_EQ(dump["slots"][1], expected_slot(save, 2, *awkward.slots[1], "AB"));
-    EXPECT_EQ(dump["slots"][2], slot_not_in_use(3));
-    EXPECT_EQ(dump["slots"][7], expected_slot(save, 8, *awkward.slots[7], ""));
-    // What the pages show, spelt out once for the values that need care.
-    EXPECT_EQ(dump["slots"][0]["play_time"]["text"], "-1:00:00");
-    EXPECT_EQ(dump["slots"][1]["play_time"]["text"], "00:00:-1");
-    EXPECT_EQ(dump["slots"][0]["equipment"]["action_card"]["name"], "Unknown (11)");
-    EXPECT_EQ(dump["slots"][0]["equipment"]["arm_1"]["name"], "Unknown (255)");
-    EXPECT_EQ(dump["slots"][1]["equipment"]["action_card"], equipped(246, "Unknown (246)"));
-    EXPECT_EQ(dump["slots"][1]["equipment"]["attribute_card"]["name"], "Mercury");
 }
 
 TEST(JsonDumpTest, NamesAreEscapedInTheTextItself) {

@@ -59,7 +59,7 @@ SlotRecord rich_slot() {
         {LCK, Base, 31}, {LCK, DSS, 7},     {LCK, Unnamed, 4}, {LCK, Equip, -1000},
     };
     for (const auto& [stat, source, value] : stats) {
-        fixture::set_stat(slot, stat, source, value);
+        set_stat_value(slot, stat, source, value);
     }
     slot.attribute_card = 1;  // Salamander
     slot.action_card = 3;     // Jupiter
@@ -398,7 +398,7 @@ TEST(ScreensStats, NumbersWithTheTopBitSetAreNegative) {
     slot.hearts = -1;
     slot.max_hearts = INT16_MIN;
     slot.subweapon = -3;
-    fixture::set_stat(slot, Stat::STR, StatSource::Base, -10);  // stored F6 FF
+    set_stat_value(slot, Stat::STR, StatSource::Base, -10);  // stored F6 FF
     EXPECT_THAT(output_of(slot, "2\n\n7\n"),
                 HasSubstr("\nLV: -1  EXP: -2147483648\n"
                           "HP: -2  MP: -100  Hearts: -1/-32768  Subweapon: -3\n"
@@ -417,7 +417,7 @@ TEST(ScreensStats, StatValuesAreRightAlignedWithTheSignInTheWidth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         SlotRecord slot = fixture::slot_in_use();
-        fixture::set_stat(slot, Stat::INT, StatSource::DSS, c.value);
+        set_stat_value(slot, Stat::INT, StatSource::DSS, c.value);
         EXPECT_THAT(output_of(slot, "2\n\n7\n"),
                     HasSubstr(std::string("\nDSS Stats:   STR =    0, DEF =    0, INT = ") +
                               c.shown + ", LCK =    0\n???? Stats:"));

@@ -38,8 +38,8 @@ inline constexpr std::size_t CARD_ROWS = 21;  // row 0 is "None"
 inline constexpr std::size_t ITEM_ROWS = 55;  // id 0 is "None"
 inline constexpr std::size_t RELIC_ROWS = 8;
 inline constexpr std::size_t INVENTORY_CLASS_ROWS = 8;
-inline constexpr std::size_t FIRST_ACTION_CARD_ROW = 11;
 inline constexpr std::uint8_t ACTION_CARD_BASE = 10;  // a stored action card 1 is card row 11
+inline constexpr std::size_t FIRST_ACTION_CARD_ROW = ACTION_CARD_BASE + 1;
 
 // Rows 1..10 are the attribute cards, rows 11..20 the action cards.
 extern const std::array<CardEntry, CARD_ROWS> CARD_TABLE;

@@ -197,7 +197,13 @@ void decode_slot(SlotRecord& record);
 // The name as stored up to its first zero character.
 std::string slot_name(const SlotRecord& record);
 
+// One stat's value from one source, in the stat block as it is stored.
 std::int16_t stat_value(const SlotRecord& record, Stat stat, StatSource source);
+void set_stat_value(SlotRecord& record, Stat stat, StatSource source, std::int16_t value);
+
+// The character a stored name byte stands for: the byte plus the bias, and zero for a zero byte,
+// which ends the name. 0xC0 wraps to zero and so ends it too.
+char name_character(std::uint8_t stored);
 
 // Sum of the slot image's bytes modulo 256, the checksum byte itself counted as 0.
 std::uint8_t slot_checksum(std::span<const std::uint8_t, SLOT_SIZE> raw);
