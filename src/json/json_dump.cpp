@@ -108,8 +108,8 @@ void write_items(JsonWriter& json, const SlotRecord& record) {
         json.key("name");
         json.string(ITEM_TABLE[id].name);
         json.key("class");
-        const InventoryClass* item_class = inventory_class_of(id);
-        json.string(item_class != nullptr ? item_class->title : std::string_view{});
+        // Every id past 0 is in a class, as the catalogue's tests check.
+        json.string(inventory_class_of(id)->title);
         write_member(json, "count", count);
         json.end_object();
     }

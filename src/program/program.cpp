@@ -87,7 +87,7 @@ std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::strin
                        open_failure_line(path, opened.open_error)};
     }
     if (opened.kind != FileKind::Regular) {
-        return Refusal{seek_failure(0, 0).message, refused_kind_line(path, opened.kind)};
+        return Refusal{seek_failure(0).message, refused_kind_line(path, opened.kind)};
     }
     return std::nullopt;
 }

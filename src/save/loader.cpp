@@ -90,9 +90,9 @@ LoadFailure short_file_failure(std::uint64_t length) {
     return {"", length, 0, false};  // not short: nothing fails
 }
 
-LoadFailure seek_failure(std::size_t slot, int error_number) {
-    return {"Error: couldn't seek to position for savefile " + std::to_string(slot) + "\n",
-            SLOT_OFFSETS[slot], error_number, true};
+LoadFailure seek_failure(int error_number) {
+    return {"Error: couldn't seek to position for savefile 0\n", SLOT_OFFSETS[0], error_number,
+            true};
 }
 
 void load_save_image(SaveFile& file, SaveImage& image) {
@@ -103,7 +103,7 @@ void load_save_image(SaveFile& file, SaveImage& image) {
     }
     // The slots lie end to end after the header, so one positioning and one read take them all.
     if (!file.seek(SLOT_OFFSETS[0])) {
-        throw seek_failure(0, file.last_error());
+        throw seek_failure(file.last_error());
     }
     std::array<std::span<std::uint8_t>, SLOT_COUNT> pieces;
     for (std::size_t i = 0; i < SLOT_COUNT; ++i) {

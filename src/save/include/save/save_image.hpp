@@ -110,8 +110,8 @@ struct LoadFailure {
 // whole (a position past the end reads nothing). Only for a length under SAVE_FILE_SIZE.
 LoadFailure short_file_failure(std::uint64_t length);
 
-// What loading meets when the file cannot be positioned at slot `slot`.
-LoadFailure seek_failure(std::size_t slot, int error_number);
+// What loading meets when the file cannot be positioned at its first slot, where it starts.
+LoadFailure seek_failure(int error_number);
 
 // What the loader reads a save file through: positioned reads of raw bytes, nothing else.
 class SaveFile {
