@@ -1,9 +1,11 @@
 # Packages a build tree with CPack and checks that the .tar.gz and the .deb hold exactly the files
 # that `cmake --install` puts in place, that those are the files the README and the manual page
-# promise, and that the .deb's changelog describes the packaged version.
+# promise, and that the .deb's changelog describes the packaged version. With STATIC on, for the
+# release build's statically linked program, the .deb must also depend on nothing and name the C
+# library and the compiler it carries.
 #
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DCPACK=... -DDPKG_DEB=... -DDPKG_PARSECHANGELOG=...
-#       -DGZIP=... -P check_packages.cmake
+#       -DGZIP=... [-DSTATIC=ON] -P check_packages.cmake
 
 foreach(variable BUILD_DIR WORK_DIR CPACK DPKG_DEB DPKG_PARSECHANGELOG GZIP)
   if(NOT DEFINED ${variable})
@@ -64,6 +66,11 @@ set(promised
   share/grimspire-inspect/demo.sav
   share/grimspire-inspect/grimspire-inspect.schema.json
   share/man/man1/grimspire-inspect.1.gz)
+if(STATIC)
+  # What tells lintian that the static PIE is a program.
+  list(APPEND promised share/lintian/overrides/grimspire-inspect)
+  list(SORT promised)
+endif()
 expect_same_files("the install" "${installed}" "${promised}")
 
 run(${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages)
@@ -95,6 +102,20 @@ execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${WORK_DIR}/changelog -S Versi
 if(NOT result EQUAL 0 OR NOT changelog_version STREQUAL package_version)
   fail("the .deb is version '${package_version}' but its changelog's last entry is"
     "'${changelog_version}' ${errors}")
+endif()
+
+if(STATIC)
+  execute_process(COMMAND ${DPKG_DEB} --field ${deb} Depends OUTPUT_VARIABLE depends
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT depends STREQUAL "")
+    fail("the statically linked program's package should depend on nothing, not '${depends}'")
+  endif()
+  execute_process(COMMAND ${DPKG_DEB} --field ${deb} Built-Using OUTPUT_VARIABLE built_using
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT built_using MATCHES "glibc" OR NOT built_using MATCHES "gcc")
+    fail("the statically linked program's package should name the glibc and gcc it carries in"
+      "Built-Using, not '${built_using}'")
+  endif()
 endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
