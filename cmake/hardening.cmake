@@ -35,12 +35,12 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
 endif()
 target_link_options(grimspire_hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
 
-# Linked statically, the program loads no library at start-up (the README's Performance section
-# has the figures). It is a static PIE, so that the kernel loads it, and the whole C library in
-# it, at a new address each run: at a fixed one, that library is a ready store of gadgets. Packed
-# relative relocations (DT_RELR) shrink the table it relocates itself from at each start from
-# 1,834 entries of 24 bytes to 57 words, which wins back most of what relocating costs. Dropping
-# the sections nothing refers to leaves less to map.
+# Linked statically, the program loads no library at start-up. It is a static PIE, so that the
+# kernel loads it, and the whole C library in it, at a new address each run: at a fixed one, that
+# library is a ready store of gadgets. Packed relative relocations (DT_RELR) shrink the table it
+# relocates itself from at each start to a few words, which wins back most of what relocating
+# costs. Dropping the sections nothing refers to leaves less to map. bench/run.py measures each
+# of these; the README's Performance section has the figures.
 option(GRIMSPIRE_PACKED_RELOCATIONS "Pack the static program's relative relocations (DT_RELR)" ON)
 set(grimspire_static_link_options -static-pie -Wl,--gc-sections)
 if(GRIMSPIRE_PACKED_RELOCATIONS)
