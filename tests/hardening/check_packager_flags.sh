@@ -2,10 +2,11 @@
 # A packager's CXXFLAGS and LDFLAGS (dpkg-buildflags') reach every compile and the link of the
 # release program beside the project's own options, and the fortify level stays the project's 3:
 #
-#   check_packager_flags.sh SOURCE_DIR WORK_DIR
+#   check_packager_flags.sh SOURCE_DIR WORK_DIR [NINJA]
 set -euo pipefail
 source_dir=$1
 build=$2/build
+ninja=${3:-ninja}
 rm -rf "$build"
 # Debian's level, then marks that nothing else adds.
 CXXFLAGS="-D_FORTIFY_SOURCE=2 -DGRIMSPIRE_PACKAGER_MARK" \
@@ -17,11 +18,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-compiles=$(grep -E '"command": .* -c [^ ]*/src/[^ ]*\.cpp"' "$build/compile_commands.json" || true)
-[[ -n $compiles ]] || fail "no compile of src/"
-while IFS= read -r compile; do
-    source=${compile##* -c }
-    source=${source%%\"*}
+compiles=$(python3 "$(dirname "$0")/program_compiles.py" "$build" "$ninja")
+[[ -n $compiles ]] || fail "no compile of the program"
+while IFS=$'\t' read -r source compile; do
+    compile="$compile "
     grep -q -- ' -DGRIMSPIRE_PACKAGER_MARK ' <<<"$compile" || fail "CXXFLAGS miss $source"
     grep -q -- ' -fstack-protector-strong ' <<<"$compile" || fail "the project's options miss $source"
     level=$(grep -Eo -- '-[DU]_FORTIFY_SOURCE(=[0-9])?' <<<"$compile" | tail -n 1)

@@ -2,13 +2,14 @@
 # Checks, with binutils, every defence the release program is built with, in the installed program
 # itself where it shows there and otherwise in the compile commands of its build:
 #
-#   check_program.sh PROGRAM COMPILE_COMMANDS_JSON
+#   check_program.sh PROGRAM BUILD_DIR [NINJA]
 #
 # PROGRAM must keep its symbols (`cmake --install` without --strip), which name the project's
 # own functions among the C library's.
 set -euo pipefail
 program=$1
-compile_commands=$2
+build=$2
+ninja=${3:-ninja}
 failures=0
 
 fail() {
@@ -59,11 +60,10 @@ unpadded=$(awk -v list="${entries[*]}" '
 # and the program has no such frame; fortified calls go only where the compiler can size the
 # buffer of a C library call, and the program's buffers come in spans it cannot see through. So
 # every compile of the program's code must take the options, the last fortify level being 3.
-compiles=$(grep -E '"command": .* -c [^ ]*/src/[^ ]*\.cpp"' "$compile_commands" || true)
-[[ -n $compiles ]] || fail "no compile of src/ in $compile_commands"
-while IFS= read -r compile; do
-    source=${compile##* -c }
-    source=${source%%\"*}
+compiles=$(python3 "$(dirname "$0")/program_compiles.py" "$build" "$ninja")
+[[ -n $compiles ]] || fail "no compile of the program in $build"
+while IFS=$'\t' read -r source compile; do
+    compile="$compile "
     for option in -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
         grep -q -- " $option " <<<"$compile" || fail "$source is compiled without $option"
     done
