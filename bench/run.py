@@ -3,14 +3,16 @@
 no run can skip: open the save, read its eight slots, write the session's output in one write and
 read standard input to the end.
 
-    bench/run.py [--pairs N] [--no-callgrind] [--keep DIR]
+    bench/run.py [--pairs N] [--no-callgrind] [--keep DIR] [--compare SOURCE]
 
 Builds the release program, the same with the sandbox off (for callgrind, and to show what the
 sandbox costs at start-up), the floor of each workload (its output captured from the program and
 assembled in) and the small starter in bench/measure.c, checks that both give the same bytes and
 status, then runs them in turns, program then floor, and prints a Markdown table: the median of the
 per-pair wall-time ratios, peak resident memory (VmHWM) and instructions under callgrind. Each side
-runs from several copies of its file, pair after pair in turn (see `COPIES`).
+runs from several copies of its file, pair after pair in turn (see `COPIES`). With `--compare`,
+the same two programs built from another source tree (another worktree, say) run in the same pairs
+beside them, and must give the same bytes and status too.
 Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind.
 """
 
@@ -52,21 +54,21 @@ def run(command, **kwargs):
     return subprocess.run(command, check=True, **kwargs)
 
 
-def build_program():
+def build_program(source=SOURCE):
     """The release program and the demo save the release build writes beside it."""
-    run(["cmake", "--preset", "release"], cwd=SOURCE, stdout=subprocess.DEVNULL)
-    run(["cmake", "--build", "--preset", "release", "-j2"], cwd=SOURCE, stdout=subprocess.DEVNULL)
-    build = SOURCE / "build" / "release"
+    run(["cmake", "--preset", "release"], cwd=source, stdout=subprocess.DEVNULL)
+    run(["cmake", "--build", "--preset", "release", "-j2"], cwd=source, stdout=subprocess.DEVNULL)
+    build = source / "build" / "release"
     return build / "grimspire-inspect", build / "demo.sav"
 
 
-def build_unconfined_program():
+def build_unconfined_program(source=SOURCE):
     """The release program with the sandbox off, for callgrind: valgrind's own calls do not pass
     the filter, which runs in the kernel, where callgrind counts nothing anyway."""
-    build = SOURCE / "build" / "release-unconfined"
-    run(["cmake", "--preset", "release", "-B", build, "-DGRIMSPIRE_SANDBOX=OFF"], cwd=SOURCE,
+    build = source / "build" / "release-unconfined"
+    run(["cmake", "--preset", "release", "-B", build, "-DGRIMSPIRE_SANDBOX=OFF"], cwd=source,
         stdout=subprocess.DEVNULL)
-    run(["cmake", "--build", build, "-j2", "--target", "grimspire-inspect"], cwd=SOURCE,
+    run(["cmake", "--build", build, "-j2", "--target", "grimspire-inspect"], cwd=source,
         stdout=subprocess.DEVNULL)
     return build / "grimspire-inspect"
 
@@ -143,16 +145,21 @@ class Workload:
     program_ns: list = field(default_factory=list)
     floor_ns: list = field(default_factory=list)
     unconfined_ns: list = field(default_factory=list)
+    other_ns: list = field(default_factory=list)  # the programs of --compare
     program_kib: int = 0
     floor_kib: int = 0
     program_ir: int = 0
     floor_ir: int = 0
+    other_kib: int = 0
+    other_ir: int = 0
 
 
 class Bench:
-    def __init__(self, programs, work, unconfined):
+    def __init__(self, programs, work, unconfined, others=None, others_unconfined=None):
         self.programs = programs
         self.unconfined = unconfined
+        self.others = others
+        self.others_unconfined = others_unconfined
         self.work = work
         self.measure = work / "measure"
         compile_c(BENCH / "measure.c", self.measure)
@@ -178,8 +185,11 @@ class Bench:
         compile_c(BENCH / "floor.c", floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"')
         workload.floors = executable_copies(floor, floor)
         for copy in range(COPIES):
-            for command, who in ((self.command(workload, copy), "program"),
-                                 (self.floor_command(workload, copy), "floor")):
+            commands = [(self.command(workload, copy), "program"),
+                        (self.floor_command(workload, copy), "floor")]
+            if self.others:
+                commands.append(([self.others[copy], workload.save], "the program compared"))
+            for command, who in commands:
                 _, _, status, out = self.measured("time", workload, command)
                 self.check(workload, out, status, who)
 
@@ -192,11 +202,14 @@ class Bench:
     def time_pair(self, workload, pair, unconfined=False):
         """One run of each, back to back, from the pair's copies. Which goes first alternates from
         pair to pair: the first of two runs is the slower one often enough to bias every ratio the
-        same way. With `unconfined`, the program with the sandbox off runs too, on the floor's other
-        side."""
+        same way. The program compared runs on the floor's other side, and with `unconfined` the
+        program with the sandbox off runs too, after it."""
         copy = pair % COPIES
         runs = [(self.command(workload, copy), workload.program_ns, "program"),
                 (self.floor_command(workload, copy), workload.floor_ns, "floor")]
+        if self.others:
+            runs.append(([self.others[copy], workload.save], workload.other_ns,
+                         "the program compared"))
         if unconfined:
             runs.append(([self.unconfined[copy], workload.save], workload.unconfined_ns,
                          "the program with the sandbox off"))
@@ -211,10 +224,16 @@ class Bench:
                                    for _ in range(runs))
         workload.floor_kib = max(self.measured("memory", workload, self.floor_command(workload))[1]
                                  for _ in range(runs))
+        if self.others:
+            workload.other_kib = max(
+                self.measured("memory", workload, [self.others[0], workload.save])[1]
+                for _ in range(runs))
 
     def instructions(self, workload):
         workload.program_ir = callgrind([self.unconfined[0], workload.save], workload)
         workload.floor_ir = callgrind(self.floor_command(workload), workload)
+        if self.others:
+            workload.other_ir = callgrind([self.others_unconfined[0], workload.save], workload)
 
 
 def callgrind(command, workload):
@@ -301,10 +320,15 @@ def main():
     parser.add_argument("--pairs", type=int, default=201, help="timed program/floor pairs per workload")
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
     parser.add_argument("--keep", type=Path, help="keep inputs, outputs and floors in this folder")
+    parser.add_argument("--compare", type=Path, metavar="SOURCE",
+                        help="also run the programs built from this source tree, in the same pairs")
     args = parser.parse_args()
 
     program, demo = build_program()
     unconfined = build_unconfined_program()
+    if args.compare:
+        other, _ = build_program(args.compare.resolve())
+        other_unconfined = build_unconfined_program(args.compare.resolve())
     # In memory where there is a tmpfs: the outputs, 31 MB at the most, are then never written
     # back to a disk in the middle of a run.
     shm = Path("/dev/shm")
@@ -314,7 +338,11 @@ def main():
     try:
         programs = executable_copies(program, work / "program")
         unconfined = executable_copies(unconfined, work / "program-unconfined")
-        bench = Bench(programs, work, unconfined)
+        others = others_unconfined = None
+        if args.compare:
+            others = executable_copies(other, work / "compared")
+            others_unconfined = executable_copies(other_unconfined, work / "compared-unconfined")
+        bench = Bench(programs, work, unconfined, others, others_unconfined)
         slots = slots_in_use(demo)
 
         # A save of 4 GiB that is mostly a hole: the demo save's bytes, then nothing.
@@ -365,6 +393,8 @@ def main():
 
         report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_after,
                timing_seconds)
+        if args.compare:
+            report_comparison(everything, programs[0], others[0], args)
     finally:
         if not args.keep:
             shutil.rmtree(work)
@@ -421,6 +451,22 @@ def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_af
           f"{ratio:.2f}x), peak {sparse_tour.program_kib:,} KiB against {tour.program_kib:,} KiB"
           + ("" if args.no_callgrind else
              f", {sparse_tour.program_ir:,} instructions against {tour.program_ir:,}") + ".")
+
+
+def report_comparison(workloads, program, other, args):
+    print(f"\nThe programs built from {args.compare} (compared) against these, in the same pairs:\n")
+    print("| workload | compared ms | wall ratio to floor | wall ratio to program "
+          "| peak KiB compared / program | instructions compared / program |")
+    print("|---|---|---|---|---|---|")
+    for w in workloads:
+        to_floor = statistics.median(o / f for o, f in zip(w.other_ns, w.floor_ns))
+        to_program = statistics.median(o / p for o, p in zip(w.other_ns, w.program_ns))
+        goal = f" (≤ {GOALS[w.name]}x, {verdict(to_floor, GOALS[w.name])})" if w.name in GOALS else ""
+        instructions = ("" if args.no_callgrind else
+                        f"{w.other_ir:,} / {w.program_ir:,}, {w.other_ir / w.program_ir:.4f}x")
+        print(f"| {w.name} | {ms(w.other_ns)} | {to_floor:.3f}x{goal} | {to_program:.3f}x "
+              f"| {w.other_kib:,} / {w.program_kib:,} | {instructions} |")
+    print(f"\nProgram size: {other.stat().st_size:,} B compared, {program.stat().st_size:,} B here.")
 
 
 if __name__ == "__main__":
