@@ -9,8 +9,8 @@ namespace {
 
 // `Out` is the Console or a std::string: anything with append(text), append(count, c) and
 // push_back(c).
-// Inlined into the one loop that fills a template: called for every field, a call each cost the
-// full tour of the demo save some 10% more instructions.
+// Inlined into the one loop that fills a template: called for every field, a call each costs
+// the full tour of bench/run.py a measurable share of its instructions.
 template <typename Out>
 [[gnu::always_inline]] inline void append_padded(Out& out, const Piece& piece,
                                                  std::string_view text) {

@@ -99,7 +99,7 @@ class Console {
 
     // Text that does not fit in what is left of the buffer goes out at once, right behind it.
     // What fits is copied here, inline: a page is appended in pieces of a few bytes each, and a
-    // call per piece cost the full tour of the demo save 45% more instructions.
+    // call per piece costs the full tour of bench/run.py many more instructions.
     void append(std::string_view text) {
         if (text.size() <= OUTPUT_BUFFER_SIZE - output_used_) {
             std::memcpy(output_buffer_.get() + output_used_, text.data(), text.size());
