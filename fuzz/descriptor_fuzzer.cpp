@@ -1,7 +1,8 @@
 // The descriptor target: the whole program started on a save in a file or a pipe, and through the
 // real descriptor reader and writer over pipes and socket pairs (DescriptorMode in
-// fuzz_input.hpp). Each run keeps the promises of a session or a dump, and shows exactly what the
-// same save and input show through memory. Its kept inputs are in regressions/descriptors/.
+// fuzz_input.hpp). Each run keeps the promises of a session or a dump, and a save read from a
+// file shows exactly what the same save and input show through memory. Its kept inputs are in
+// regressions/descriptors/.
 #include <signal.h>
 
 #include <string>

@@ -32,8 +32,7 @@ enum class SessionMode : std::uint8_t {
     JsonDump = 5,     // the save bytes held in memory, written as JSON
 };
 
-// The descriptor target's modes: each makes files, pipes, sockets or threads, and checks that
-// what the program shows through them is what it shows through memory.
+// The descriptor target's modes: each makes files, pipes, sockets or a thread for every input.
 enum class DescriptorMode : std::uint8_t {
     SaveFilePath = 1,    // the save bytes in a file whose path is the argument
     PipeAsSave = 4,      // a pipe holding the save bytes, which cannot be positioned; both ways
