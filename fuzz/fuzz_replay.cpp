@@ -1,7 +1,9 @@
-// fuzz_replay PATH...: runs the fuzz target once on each file named and on each file inside each
-// directory named, without libFuzzer, so that any build replays the kept inputs. An input that
-// breaks a promise aborts the run; the last name printed is that input.
+// TARGET_replay PATH...: runs the fuzz target it is linked with once on each file named and on each
+// file inside each directory named, without libFuzzer, so that any build replays the kept inputs.
+// An input that breaks a promise aborts the run; the last name printed is that input. An input the
+// target cannot run (of the other target's kind, say) fails the replay too.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +37,7 @@ std::vector<std::filesystem::path> inputs_at(const std::filesystem::path& path) 
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fuzz_replay FILE_OR_DIRECTORY...\n");
+        std::fprintf(stderr, "usage: %s FILE_OR_DIRECTORY...\n", program_invocation_short_name);
         return 2;
     }
     std::size_t replayed = 0;
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
         const auto files = inputs_at(argv[i]);
         // A path that holds nothing would make a replay that passes without trying anything.
         if (files.empty()) {
-            std::fprintf(stderr, "fuzz_replay: no input files at %s\n", argv[i]);
+            std::fprintf(stderr, "%s: no input files at %s\n", program_invocation_short_name,
+                         argv[i]);
             return 1;
         }
         for (const auto& file : files) {
@@ -51,12 +54,17 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             std::ifstream stream(file, std::ios::binary);
             if (!stream) {
-                std::fprintf(stderr, "fuzz_replay: cannot read %s\n", file.c_str());
+                std::fprintf(stderr, "%s: cannot read %s\n", program_invocation_short_name,
+                             file.c_str());
                 return 1;
             }
             const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(stream),
                                                   std::istreambuf_iterator<char>()};
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            if (LLVMFuzzerTestOneInput(bytes.data(), bytes.size()) != 0) {
+                std::fprintf(stderr, "%s: %s is no input of this target\n",
+                             program_invocation_short_name, file.c_str());
+                return 1;
+            }
             ++replayed;
         }
     }

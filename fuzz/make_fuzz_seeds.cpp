@@ -1,7 +1,7 @@
-// make-fuzz-seeds DIR: writes the session fuzzer's starting inputs, kept in fuzz/regressions/:
-// save files made by the save folder's encoder, each with typed input that walks some of the
-// screens, so that together they reach every screen, every key and every way of starting the
-// program.
+// make-fuzz-seeds DIR: writes the fuzz targets' starting inputs, kept in fuzz/regressions/, each
+// target's in a folder of its own (DIR/sessions, DIR/descriptors): save files made by the save
+// folder's encoder, each with typed input that walks some of the screens, so that together they
+// reach every screen, every key and every way of starting the program.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +21,8 @@ namespace {
 using grimspire::SlotRecord;
 using grimspire::demo::name_of;
 using grimspire::demo::slot_in_use;
-using grimspire::fuzz::StartMode;
+using grimspire::fuzz::DescriptorMode;
+using grimspire::fuzz::SessionMode;
 namespace descriptor_setup = grimspire::fuzz::descriptor_setup;
 using Bytes = std::vector<std::uint8_t>;
 using Slots = std::array<std::optional<SlotRecord>, grimspire::SLOT_COUNT>;
@@ -48,11 +49,17 @@ SlotRecord slot_named(const std::array<std::uint8_t, grimspire::NAME_LENGTH>& st
     return slot;
 }
 
+// Writes one target's seeds into its folder, each of mode `usual` unless it names another.
+template <typename Mode>
 struct SeedWriter {
     std::filesystem::path dir;
+    Mode usual;
 
-    void write(std::string_view name, const Bytes& save, std::string_view typed,
-               StartMode mode = StartMode::MemorySave, std::size_t input_piece = 0) const {
+    void write(std::string_view name, const Bytes& save, std::string_view typed) const {
+        write(name, save, typed, usual);
+    }
+    void write(std::string_view name, const Bytes& save, std::string_view typed, Mode mode,
+               std::size_t input_piece = 0) const {
         const Bytes input = grimspire::fuzz::encode_input(mode, input_piece, save, typed);
         std::ofstream(dir / ("seed-" + std::string(name)), std::ios::binary)
             .write(reinterpret_cast<const char*>(input.data()),
@@ -160,8 +167,12 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    const SeedWriter seeds{argv[1]};
+    const std::filesystem::path dir = argv[1];
+    const SeedWriter<SessionMode> seeds{dir / "sessions", SessionMode::MemorySave};
+    const SeedWriter<DescriptorMode> descriptor_seeds{dir / "descriptors",
+                                                      DescriptorMode::Descriptors};
     std::filesystem::create_directories(seeds.dir);
+    std::filesystem::create_directories(descriptor_seeds.dir);
     const Bytes demo = grimspire::demo::demo_save_bytes();
 
     // Every main menu choice and bad keys; file 5's checksum does not match.
@@ -177,7 +188,7 @@ int main(int argc, char** argv) {
     seeds.write("odd-names", odd_names_save(),
                 "1\n1\n2\n\n3\n\n4\n\n5\n1\n\n9\n\n\n1\n2\n2\n\n5\n9\n\n\n1\n3\n2\n\n7\n");
     seeds.write("markup-names", markup_names_save(), "1\n1\n2\n\n1\n5\n3\n\n7\n");
-    seeds.write("json-markup-names", markup_names_save(), "", StartMode::JsonDump);
+    seeds.write("json-markup-names", markup_names_save(), "", SessionMode::JsonDump);
     seeds.write("unknown-entries", unknown_entries_save(),
                 "1\n8\n2\n\n3\n\n4\n1\n\n\n5\n8\n\n9\n\n\n6\n\n7\n");
     seeds.write("all-slots-empty", save_bytes({}), "2\n\n3\n\n4\n\n5\n\n6\n\n1\n1\n\n");
@@ -187,30 +198,33 @@ int main(int argc, char** argv) {
     seeds.write("save-longer", resized(demo, demo.size() + 100, 0xFF), "2\n\n7\n");
     seeds.write("save-short", resized(demo, 1000), "");
     seeds.write("save-tiny", resized(demo, 10), "7\n");
-    seeds.write("one-byte-reads", demo, with_crlf(menu_walk), StartMode::MemorySave, 1);
-    seeds.write("seven-byte-reads", demo, dss_walk(), StartMode::MemorySave, 7);
-    seeds.write("file-path", demo, "1\n2\n2\n\n6\n\n7\n", StartMode::SaveFilePath);
-    seeds.write("file-path-short", resized(demo, 5000), "", StartMode::SaveFilePath);
-    seeds.write("no-arguments", {}, "7\n", StartMode::NoArguments);
-    seeds.write("missing-file", resized(demo, 16), "7\n", StartMode::MissingFile);
-    seeds.write("pipe", resized(demo, 100), "7\n", StartMode::PipeAsSave);
-    seeds.write("json", demo, "", StartMode::JsonDump);
-    seeds.write("json-odd-names", odd_names_save(), "", StartMode::JsonDump);
-    seeds.write("json-unknown-entries", unknown_entries_save(), "", StartMode::JsonDump);
-    seeds.write("json-short", resized(demo, 3000), "", StartMode::JsonDump);
-    seeds.write("json-file", demo, "", StartMode::JsonDumpOfFile);
-    seeds.write("json-file-short", resized(demo, 7823), "", StartMode::JsonDumpOfFile);
+    seeds.write("one-byte-reads", demo, with_crlf(menu_walk), SessionMode::MemorySave, 1);
+    seeds.write("seven-byte-reads", demo, dss_walk(), SessionMode::MemorySave, 7);
+    seeds.write("no-arguments", {}, "7\n", SessionMode::NoArguments);
+    seeds.write("missing-file", resized(demo, 16), "7\n", SessionMode::MissingFile);
+    seeds.write("json", demo, "", SessionMode::JsonDump);
+    seeds.write("json-odd-names", odd_names_save(), "", SessionMode::JsonDump);
+    seeds.write("json-unknown-entries", unknown_entries_save(), "", SessionMode::JsonDump);
+    seeds.write("json-short", resized(demo, 3000), "", SessionMode::JsonDump);
+
+    // The save in a file or a pipe, named by its path.
+    descriptor_seeds.write("file-path", demo, "1\n2\n2\n\n6\n\n7\n", DescriptorMode::SaveFilePath);
+    descriptor_seeds.write("file-path-short", resized(demo, 5000), "",
+                           DescriptorMode::SaveFilePath);
+    descriptor_seeds.write("pipe", resized(demo, 100), "7\n", DescriptorMode::PipeAsSave);
+    descriptor_seeds.write("json-file", demo, "", DescriptorMode::JsonDumpOfFile);
+    descriptor_seeds.write("json-file-short", resized(demo, 7823), "",
+                           DescriptorMode::JsonDumpOfFile);
     // Through pipes and socket pairs, non-blocking, in pieces of up to 7 and 3 bytes.
     const std::string non_blocking_pipes{static_cast<char>(
         descriptor_setup::INPUT_NON_BLOCKING | descriptor_setup::OUTPUT_NON_BLOCKING | 0x50)};
-    seeds.write("descriptors-pipes", demo, non_blocking_pipes + menu_walk, StartMode::Descriptors,
-                7);
+    descriptor_seeds.write("descriptors-pipes", demo, non_blocking_pipes + menu_walk,
+                           DescriptorMode::Descriptors, 7);
     const std::string non_blocking_sockets{static_cast<char>(
         descriptor_setup::INPUT_SOCKET | descriptor_setup::OUTPUT_SOCKET |
         descriptor_setup::INPUT_NON_BLOCKING | descriptor_setup::OUTPUT_NON_BLOCKING | 0xA0)};
-    seeds.write("descriptors-sockets", demo, non_blocking_sockets + inventory_walk(),
-                StartMode::Descriptors, 3);
-    seeds.write("descriptors-save-short", resized(demo, 2000), non_blocking_pipes,
-                StartMode::Descriptors);
+    descriptor_seeds.write("descriptors-sockets", demo, non_blocking_sockets + inventory_walk(),
+                           DescriptorMode::Descriptors, 3);
+    descriptor_seeds.write("descriptors-save-short", resized(demo, 2000), non_blocking_pipes);
     return 0;
 }

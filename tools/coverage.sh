@@ -5,8 +5,9 @@
 #
 # By default it builds the preset, runs the whole test suite and reports what the tests ran: every
 # process writes its own profile, the real program started by the end-to-end tests included.
-# --corpus reports instead what one replay of the fuzz regression inputs (fuzz/regressions/, by
-# the fuzz_replay driver) runs; without that target in the tree it falls back to the tests.
+# --corpus reports instead what one replay of the fuzz regression inputs (fuzz/regressions/, each
+# target's folder by its replay driver) runs; without those targets in the tree it falls back to
+# the tests.
 # --uncovered also lists each line of src/ that never ran and each branch side never taken.
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs, as for any CMake build.
 set -euo pipefail
@@ -27,8 +28,10 @@ done
 cmake --preset coverage >/dev/null
 cmake --build --preset coverage
 
-if [ "$mode" = corpus ] && ! ninja -C "$build" -t targets all | grep -q '^fuzz_replay:'; then
-  echo "No fuzz_replay target in this tree: coverage by the tests instead."
+# Each fuzz target's replay driver, and the folder of the inputs it replays.
+replays=(session_replay:sessions descriptor_replay:descriptors)
+if [ "$mode" = corpus ] && ! ninja -C "$build" -t targets all | grep -q '^session_replay:'; then
+  echo "No session_replay target in this tree: coverage by the tests instead."
   mode=tests
 fi
 
@@ -51,10 +54,13 @@ if [ "$mode" = tests ]; then
     awk '/"command" :/ { getline; getline; gsub(/^ *"|",?$/, ""); print }' | sort -u |
     grep "^$build/")
 else
-  cmake --build --preset coverage --target fuzz_replay
-  replay=$(find "$build" -name fuzz_replay -type f -perm -u+x | head -n 1)
-  LLVM_PROFILE_FILE="$profiles/%p.profraw" "$replay" "$root/fuzz/regressions"
-  objects=("$replay")
+  for entry in "${replays[@]}"; do
+    target=${entry%%:*}
+    cmake --build --preset coverage --target "$target"
+    replay=$(find "$build" -name "$target" -type f -perm -u+x | head -n 1)
+    LLVM_PROFILE_FILE="$profiles/%p.profraw" "$replay" "$root/fuzz/regressions/${entry#*:}"
+    objects+=(-object "$replay")
+  done
 fi
 
 llvm-profdata-14 merge -sparse -o "$profiles/merged.profdata" "$profiles"/*.profraw

@@ -1,7 +1,7 @@
 // write-json-dumps OUT_DIR [FUZZ_INPUTS]: writes the JSON dumps that the schema's tests validate,
 // each as OUT_DIR/NAME.json: the demo save's, the awkward save's, one of numbers at their edges,
 // those of saves whose slots hold one byte value in every place, and, given the folder of kept
-// fuzz inputs, the dump of each one's save that loads.
+// fuzz inputs (one folder in it for each fuzz target), the dump of each one's save that loads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +87,7 @@ grimspire::fixture::SaveFixture edges_save() {
 
 std::vector<fs::path> files_in(const fs::path& dir) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file()) {
             files.push_back(entry.path());
         }
@@ -112,7 +112,10 @@ std::size_t write_fuzz_dumps(const fs::path& inputs, const fs::path& out_dir) {
         const auto decoded = grimspire::fuzz::decode_input(input);
         const auto dump = decoded ? dump_of(decoded->save) : std::nullopt;
         if (dump) {
-            write_text(out_dir / ("fuzz-" + path.filename().string() + ".json"), *dump);
+            // Named by the target's folder too: each target's inputs are named on their own.
+            write_text(out_dir / ("fuzz-" + path.parent_path().filename().string() + "-" +
+                                  path.filename().string() + ".json"),
+                       *dump);
             ++loaded;
         }
     }

@@ -40,7 +40,7 @@ async function compare(name, save, typed) {
 for (const name of fuzzInputNames(setup)) {
   test(`fuzz input ${name}`, async () => {
     const {save, typed} = fuzzInput(setup, name);
-    await compare(name, save, typed);
+    await compare(name.replace('/', '-'), save, typed);
   });
 }
 

@@ -159,7 +159,7 @@ const groups = {
   // The overview against the JSON dump, and the dump saved as a file.
   Overview() {
     for (const [name, savePath] of [['the demo save', setup.demo_save],
-      ['a save of files with nothing', () => saveFromFuzzInput('seed-markup-names', 'bare.sav')]]) {
+      ['a save of files with nothing', () => saveFromFuzzInput('sessions/seed-markup-names', 'bare.sav')]]) {
       test(`the table and each file's details show the JSON dump's figures: ${name}`, async () => {
         await overviewMatchesDump(typeof savePath === 'function' ? savePath() : savePath);
       });
@@ -236,7 +236,7 @@ const groups = {
       const page = await openPage(browser, setup);
       // Its name is markup too, and what standard error says names it.
       const name = '<img src=x onerror=alert(2)>short.sav';
-      const shortSave = saveFromFuzzInput('seed-save-short', name);
+      const shortSave = saveFromFuzzInput('sessions/seed-save-short', name);
       await chooseFile(page, shortSave);
       const native = runNative(setup, [name], undefined, {cwd: dir});
       await expectLog(page, native.output, 'the load message, as the native program shows it');
@@ -259,7 +259,7 @@ const groups = {
 
     test('names that are markup show as text and run nothing', async () => {
       const page = await openPage(browser, setup);
-      const markup = saveFromFuzzInput('seed-markup-names', '<img src=x onerror=alert(1)>.sav');
+      const markup = saveFromFuzzInput('sessions/seed-markup-names', '<img src=x onerror=alert(1)>.sav');
       await chooseFile(page, markup);
       const lines = [];
       for (const line of ['1', '1', '2', '', '1', '5', '2']) {
@@ -329,7 +329,7 @@ const groups = {
       await clickLogEntry(page, '7. Exit');
       await page.click('#files tbody tr:nth-child(2) button');
       await page.click('#download');
-      await chooseFile(page, saveFromFuzzInput('seed-save-short', 'short.sav'));
+      await chooseFile(page, saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
       await new Promise((resolve) => setTimeout(resolve, 500));
       assert.deepEqual([...new Set(requested)], [pageUrl(setup)]);
     });

@@ -1,5 +1,5 @@
 // What the web tests share: the paths the build wrote, the core loaded under node, the native
-// program run on the same save and lines, and the session fuzzer's kept inputs taken apart.
+// program run on the same save and lines, and the fuzz targets' kept inputs taken apart.
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
@@ -30,9 +30,10 @@ export function fuzzInput(setup, name) {
   return splitFuzzInput(fs.readFileSync(path.join(setup.fuzz_inputs, name)));
 }
 
-// Every kept input, in name order.
+// Every kept input, as FOLDER/NAME (one folder for each fuzz target), in name order.
 export function fuzzInputNames(setup) {
-  return fs.readdirSync(setup.fuzz_inputs).sort();
+  return fs.readdirSync(setup.fuzz_inputs).flatMap((folder) =>
+    fs.readdirSync(path.join(setup.fuzz_inputs, folder)).map((name) => `${folder}/${name}`)).sort();
 }
 
 export function scratchDir(setup, name) {

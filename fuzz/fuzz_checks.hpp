@@ -1,0 +1,62 @@
+// What both fuzz targets share: the runs of the whole program on streams in memory, and the
+// promises every run keeps. A broken promise says which on standard error and aborts, so that
+// libFuzzer keeps the input and the replay fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program/program.hpp"
+
+namespace grimspire::fuzz {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// What a target returns for an input it cannot run: shorter than its header, or of a mode the
+// target does not have. libFuzzer then keeps it out of the corpus, and the replay fails on it,
+// since a kept input that runs nothing proves nothing (it is most likely in the wrong folder).
+inline constexpr int NOT_AN_INPUT = -1;
+
+[[noreturn]] void broken(const char* promise);
+
+struct Run {
+    int status = 0;
+    StringOutput output;
+    StringOutput error;
+};
+
+// The typed input arrives in reads of at most `piece` bytes (0: as much as is asked for), as from
+// a terminal or a slow pipe: a line end may then fall between two reads.
+void run_memory_save(Run& run, Bytes save, Bytes typed, std::size_t piece);
+void run_json_dump(Run& run, Bytes save);
+void run_program(Run& run, const std::vector<std::string>& arguments, Bytes typed,
+                 std::size_t piece);
+
+// What loading a save of `length` bytes shows: nothing when all eight slots are there in full,
+// else the short read of the first slot that is not.
+std::string load_message(std::size_t length);
+
+// What standard error says of a file of `length` bytes that is too short, named `name`; nothing
+// when it is long enough.
+std::string short_file_line(std::string_view name, std::size_t length);
+
+// Whatever the save and the input: the screens in UTF-8 with nothing a terminal would act on,
+// and either a session that opens with the main menu and ends as Exit does, with status 0 and
+// nothing on standard error (no write fails here), or exactly `failure` with status 1 and
+// exactly `reason` on standard error.
+void check_session_run(const Run& run, std::string_view failure, std::string_view reason);
+
+// The dump is one JSON document, valid UTF-8, that a terminal shows as text, with status 0; or,
+// when the save does not load, nothing on standard output and exactly `failure`, the program's
+// line that says why, on standard error, with status 1.
+void check_json_run(const Run& run, std::string_view failure);
+
+// Two runs of the same save and input, started two ways, show the same and end the same;
+// `promise` says what else happened.
+void check_same_run(const Run& run, const Run& other, const char* promise);
+
+}  // namespace grimspire::fuzz
