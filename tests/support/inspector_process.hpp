@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -74,6 +75,25 @@ class InspectorProcess {
 
     // The program's memory map as it stands (/proc/PID/maps): where each file is mapped.
     std::string memory_map() const;
+
+    // The program's open descriptors as they stand (/proc/PID/fd), each with what it is open on,
+    // such as a file's path or "pipe:[1234]".
+    std::map<int, std::string> open_descriptors() const;
+
+    pid_t pid() const { return pid_; }
+
+    // Waits until the program sleeps (its state S), as in a wait for input or for room to
+    // write; false if it ends first or does not sleep within `limit`.
+    bool wait_until_asleep(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // Waits until the program is in the system call `number` (/proc/PID/syscall, which only a
+    // process that may trace it can read); false if it ends first or is not within `limit`.
+    bool wait_until_in_call(long number,
+                            std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // Stops the program with SIGSTOP, as Ctrl-Z does, waits until it has stopped and continues
+    // it with SIGCONT, as fg does; false if it ended instead.
+    bool stop_and_continue();
 
   private:
     bool ends_with(const std::string& suffix) const;
