@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -88,8 +87,8 @@ TEST(NonBlockingTest, ANonBlockingOutputThatDrainsSlowlyGetsEveryByte) {
 }
 
 // A session left waiting in poll: for an answer on a non-blocking input, or for room in a full
-// non-blocking output. Once it has been interrupted there, the rest of the answers are sent, and
-// it must end as it ends undisturbed.
+// non-blocking output. Once the wait has been interrupted, the answers are sent or the output
+// read, and the session must end as it ends undisturbed.
 struct Wait {
     const char* what;
     std::vector<std::string> arguments;
@@ -186,10 +185,8 @@ class Tracer {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             const std::string status = traced.proc_status();
-            const auto field = status.find("TracerPid:\t");
-            if (field != std::string::npos && std::atoi(status.c_str() + field + 11) == pid_) {
-                return true;
-            }
+            const std::string field = "\nTracerPid:\t" + std::to_string(pid_) + '\n';
+            if (status.find(field) != std::string::npos) return true;
             if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
                 char text[512];
@@ -216,7 +213,11 @@ TEST(NonBlockingTest, ATracerAttachingWhileASessionWaitsLetsItGoOnToItsEnd) {
     const std::string keys = every_screen_keys();
     for (const Wait& wait : waits(save.path())) {
         SCOPED_TRACE(wait.what);
-        InspectorProcess inspector(wait.arguments, setup_for(wait));
+        ChildSetup setup = setup_for(wait);
+        // LeakSanitizer cannot work under a tracer; the other tests run the sanitized program
+        // whole.
+        setup.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+        InspectorProcess inspector(wait.arguments, setup);
         ASSERT_TRUE(left_waiting(inspector, wait));
         Tracer tracer(inspector.pid());
         std::string refusal;

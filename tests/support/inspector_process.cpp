@@ -62,6 +62,14 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
+    // The first of two settings of a name is the one the program finds.
+    std::vector<std::string> settings = setup.environment;
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+        environment.push_back(*inherited);
+    }
+    environment.push_back(nullptr);
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
@@ -93,7 +101,7 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
             _exit(126);
         }
         if (setup.in_child != nullptr) setup.in_child();
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
     close(in[0]);

@@ -25,6 +25,8 @@ struct ChildSetup {
     int output_pipe_size = 0;  // the output pipe's capacity in bytes; 0: the system's own
     // Run in the child just before the program starts; only system calls, as after a fork.
     void (*in_child)() = nullptr;
+    // Set for the program, such as "NAME=value", over the test's own environment.
+    std::vector<std::string> environment;
 };
 
 class InspectorProcess {
