@@ -19,9 +19,10 @@ struct Entry {
 };
 
 // Confines the process for the rest of its life to reading `save_descriptor` and standard input,
-// seeking `save_descriptor`, writing standard output and error, waiting for them, growing and
-// shrinking memory that is never executable, and exiting, normally or by abort(). For a process
-// with one thread only: the filter binds the calling thread.
+// seeking `save_descriptor`, writing standard output and error, waiting for them (and resuming a
+// wait that a stop or a tracer interrupted), growing and shrinking private anonymous memory that
+// is never executable, and exiting, normally or by abort(). For a process with one thread only:
+// the filter binds the calling thread.
 Entry enter_sandbox(int save_descriptor);
 
 // Closes every descriptor above standard error: those the process inherited, which the filter
