@@ -25,9 +25,14 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
     {SYS_write, "write", argument_is_one_of(0, Value::StandardOutput, Value::StandardError),
      "the screens and the JSON dump, and the messages on standard error; nothing else is written"},
     {SYS_brk, "brk", any_arguments(), "malloc grows and shrinks its heap"},
-    {SYS_mmap, "mmap", argument_lacks(2, PROT_EXEC),
-     "malloc's large blocks, and the C library's buffer for its last message; never an "
-     "executable mapping, so that no code can be brought in"},
+    {SYS_mmap,
+     "mmap",
+     {argument_lacks(2, PROT_EXEC),
+      argument_masked_is(3, MAP_TYPE | MAP_ANONYMOUS, MAP_PRIVATE | MAP_ANONYMOUS)},
+     "malloc's large blocks, and the C library's buffer for its last message: only private "
+     "(MAP_PRIVATE, not MAP_SHARED or MAP_SHARED_VALIDATE) anonymous memory, whose descriptor "
+     "argument the kernel ignores, so that no inherited descriptor is read or written through a "
+     "mapping; never executable, so that no code can be brought in"},
     {SYS_munmap, "munmap", any_arguments(), "free gives malloc's large blocks back"},
     {SYS_poll, "poll", any_arguments(),
      "waits until a non-blocking standard input has an answer or a non-blocking standard output "
@@ -47,6 +52,10 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
      "abort() sends SIGABRT to the program itself; no other process can be signalled"},
     {SYS_writev, "writev", argument_is(0, Value::StandardError),
      "the C library's last message before it aborts, such as \"stack smashing detected\""},
+    {SYS_restart_syscall, "restart_syscall", any_arguments(),
+     "the kernel resumes a wait in poll that a stop and continue (Ctrl-Z and fg, SIGSTOP and "
+     "SIGCONT) or a tracer's attaching interrupted; it resumes only a call that was already let "
+     "through, and with nothing to resume it fails"},
 };
 
 constexpr Filter FILTER = build_filter(ALLOWED_CALLS, AUDIT_ARCH_X86_64);

@@ -25,33 +25,51 @@ struct Condition {
         Any,              // whatever the arguments
         ArgumentIsOneOf,  // argument `argument` is one of `values`
         ArgumentLacks,    // argument `argument` has none of `bits`
+        ArgumentMasked,   // argument `argument`, of its bits only `bits` taken, is `masked_value`
     };
     Kind kind = Kind::Any;
     // Compared in their low 32 bits, all the kernel reads of a descriptor, a process id or the
-    // protection bits of a mapping.
+    // protection bits and flags of a mapping.
     unsigned argument = 0;
     std::array<Value, 2> values{};
     std::size_t value_count = 0;
     std::uint32_t bits = 0;
+    std::uint32_t masked_value = 0;
 };
 
-constexpr Condition any_arguments() {
+// What a call's arguments must be: every one of these conditions, those left Any being none.
+// Each costs the filter two or three instructions.
+inline constexpr std::size_t MAX_CONDITIONS = 2;
+struct Conditions {
+    std::array<Condition, MAX_CONDITIONS> all{};
+
+    constexpr Conditions() = default;
+    // Not explicit: in the list a single condition reads as itself.
+    constexpr Conditions(Condition only) : all{only} {}
+    constexpr Conditions(Condition first, Condition second) : all{first, second} {}
+};
+
+constexpr Conditions any_arguments() {
     return {};
 }
 constexpr Condition argument_is(unsigned argument, Value value) {
-    return {Condition::Kind::ArgumentIsOneOf, argument, {value, value}, 1, 0};
+    return {Condition::Kind::ArgumentIsOneOf, argument, {value, value}, 1, 0, 0};
 }
 constexpr Condition argument_is_one_of(unsigned argument, Value first, Value second) {
-    return {Condition::Kind::ArgumentIsOneOf, argument, {first, second}, 2, 0};
+    return {Condition::Kind::ArgumentIsOneOf, argument, {first, second}, 2, 0, 0};
 }
 constexpr Condition argument_lacks(unsigned argument, std::uint32_t bits) {
-    return {Condition::Kind::ArgumentLacks, argument, {}, 0, bits};
+    return {Condition::Kind::ArgumentLacks, argument, {}, 0, bits, 0};
+}
+constexpr Condition argument_masked_is(unsigned argument, std::uint32_t mask,
+                                       std::uint32_t masked_value) {
+    return {Condition::Kind::ArgumentMasked, argument, {}, 0, mask, masked_value};
 }
 
 struct AllowedCall {
     std::uint32_t number;  // the system call's number on this machine
     const char* name;      // as strace shows it
-    Condition condition;
+    Conditions conditions;
     const char* reason;  // what of the program needs it, and why no more is allowed
 };
 

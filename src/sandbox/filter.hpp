@@ -67,6 +67,7 @@ class Assembler {
 
     constexpr void load(std::uint32_t offset) { add(BPF_LD | BPF_W | BPF_ABS, offset); }
     constexpr void give(std::uint32_t action) { add(BPF_RET | BPF_K, action); }
+    constexpr void keep_only(std::uint32_t mask) { add(BPF_ALU | BPF_AND | BPF_K, mask); }
     // A comparison with `k`; both ways go on with the next instruction until told otherwise.
     constexpr std::size_t compare(std::uint16_t operation, std::uint32_t k) {
         add(static_cast<std::uint16_t>(BPF_JMP | operation | BPF_K), k);
@@ -160,20 +161,30 @@ constexpr std::uint32_t constant_value(Value value) {
     return std::numeric_limits<std::uint32_t>::max();
 }
 
-// The arguments' check of a call whose number matched.
-constexpr void check_arguments(Assembler& code, const Condition& condition) {
+// One condition's check of a call whose number matched: a call that fails it is killed, and one
+// that passes goes on to the next condition's check, laid out right after this one, or is allowed
+// after the `last`.
+constexpr void check_condition(Assembler& code, const Condition& condition, bool last) {
     code.load(argument_offset(condition.argument));
     if (condition.kind == Condition::Kind::ArgumentLacks) {
         const std::size_t at = code.compare(BPF_JSET, condition.bits);
         code.when_true(at, {Target::Kill});
-        code.when_false(at, {Target::Allow});
+        code.when_false(at, last ? Target{Target::Allow} : Target{Target::Instruction, at + 1});
         return;
     }
+    if (condition.kind == Condition::Kind::ArgumentMasked) {
+        code.keep_only(condition.bits);
+        const std::size_t at = code.compare(BPF_JEQ, condition.masked_value);
+        code.when_true(at, last ? Target{Target::Allow} : Target{Target::Instruction, at + 1});
+        code.when_false(at, {Target::Kill});
+        return;
+    }
+    const std::size_t passed = code.here() + condition.value_count;
     for (std::size_t i = 0; i < condition.value_count; ++i) {
         const Value value = condition.values[i];
         const std::size_t at = is_run_value(value) ? code.compare_with_run_value(value)
                                                    : code.compare(BPF_JEQ, constant_value(value));
-        code.when_true(at, {Target::Allow});
+        code.when_true(at, last ? Target{Target::Allow} : Target{Target::Instruction, passed});
         if (i + 1 == condition.value_count) {
             code.when_false(at, {Target::Kill});
         }
@@ -207,12 +218,21 @@ constexpr Filter build_filter(std::span<const AllowedCall> calls, std::uint32_t 
     code.load(NUMBER_OFFSET);
     for (const AllowedCall& call : calls) {
         const std::size_t at = code.compare(BPF_JEQ, call.number);
-        if (call.condition.kind == Condition::Kind::Any) {
-            code.when_true(at, {Target::Allow});
-        } else {
-            check_arguments(code, call.condition);
-            code.when_false(at, {Target::Instruction, code.here()});
+        std::size_t conditions = 0;
+        for (const Condition& condition : call.conditions.all) {
+            conditions += condition.kind == Condition::Kind::Any ? 0 : 1;
         }
+        if (conditions == 0) {
+            code.when_true(at, {Target::Allow});
+            continue;
+        }
+        std::size_t checked = 0;
+        for (const Condition& condition : call.conditions.all) {
+            if (condition.kind != Condition::Kind::Any) {
+                check_condition(code, condition, ++checked == conditions);
+            }
+        }
+        code.when_false(at, {Target::Instruction, code.here()});
     }
     return code.failed() ? Filter{} : code.finish();
 }

@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,29 +34,31 @@
 namespace grimspire::testing {
 namespace {
 
-#if defined(__x86_64__) && !defined(__ILP32__)
-
-// What the child has at hand: the save file, and a descriptor it was never meant to use.
-struct Descriptors {
-    int save;
-    int other;
-    pid_t parent;  // another process, known before the sandbox: getppid is not allowed in it
-};
-
-using Action = void (*)(const Descriptors&);
-
 // How a child ended: its exit status, or 128 + the signal that ended it.
 int ending(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-constexpr int KILLED_BY_SIGSYS = 128 + SIGSYS;
 
 // Ends the child with `status` by the bare call. Not marked as never returning: AddressSanitizer
 // makes a call of its own before every call to such a function, _exit and abort included.
 void end_child(int status) {
     syscall(SYS_exit_group, status);
 }
+
+#if defined(__x86_64__) && !defined(__ILP32__)
+
+constexpr int KILLED_BY_SIGSYS = 128 + SIGSYS;
+
+// What the child has at hand: the save file, and descriptors it was never meant to use, as a
+// parent could have left them open.
+struct Descriptors {
+    int save;
+    int other;
+    int writable;  // a file of one page, open for reading and writing
+    pid_t parent;  // another process, known before the sandbox: getppid is not allowed in it
+};
+
+using Action = void (*)(const Descriptors&);
 
 // The sanitizers' runtime replaces malloc and does more on abort, with calls the program itself
 // does not make; those cases are for the plain runtime.
@@ -71,6 +74,7 @@ constexpr bool SANITIZED = false;
 constexpr bool SANITIZED = false;
 #endif
 constexpr int NOT_CONFINED = 100;  // the child could not enter the sandbox
+constexpr int PAGE = 4096;
 
 // Runs `action` in a child whose standard descriptors are /dev/null, after `prepare` and, when
 // `confined`, inside the sandbox; the child then exits with 0.
@@ -90,12 +94,16 @@ int run_child(const std::string& save_path, bool confined, Action action,
         for (int target = 0; target <= 2; ++target) dup2(null, target);
         const int save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
         int pipe_ends[2];
-        if (null < 0 || save < 0 || pipe2(pipe_ends, O_NONBLOCK) != 0) end_child(NOT_CONFINED + 1);
+        const int writable = memfd_create("grimspire-sandbox-test", MFD_CLOEXEC);
+        if (null < 0 || save < 0 || pipe2(pipe_ends, O_NONBLOCK) != 0 || writable < 0 ||
+            ftruncate(writable, PAGE) != 0) {
+            end_child(NOT_CONFINED + 1);
+        }
         if (prepare != nullptr) prepare();
         if (confined && sandbox::enter_sandbox(save).outcome != sandbox::Outcome::Confined) {
             end_child(NOT_CONFINED);
         }
-        action({save, pipe_ends[0], parent});
+        action({save, pipe_ends[0], writable, parent});
         end_child(0);
     }
     int status = 0;
@@ -173,6 +181,33 @@ void map_executable_memory(const Descriptors&) {
         MAP_FAILED) {
         end_child(1);
     }
+}
+// A mapping of `descriptor` (-1 with MAP_ANONYMOUS) that the child then reads, and writes when it
+// may.
+void map_and_touch(int descriptor, int protection, int flags) {
+    void* page = mmap(nullptr, PAGE, protection, flags, descriptor, 0);
+    if (page == MAP_FAILED) end_child(1);
+    volatile unsigned char* byte = static_cast<unsigned char*>(page);
+    if ((protection & PROT_WRITE) != 0) *byte = 1;
+    static_cast<void>(*byte);
+}
+void map_anonymous_private_memory(const Descriptors&) {
+    map_and_touch(-1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS);
+}
+void map_anonymous_shared_memory(const Descriptors&) {
+    map_and_touch(-1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS);
+}
+void map_the_save_file_private(const Descriptors& d) {
+    map_and_touch(d.save, PROT_READ, MAP_PRIVATE);
+}
+void map_the_save_file_shared(const Descriptors& d) {
+    map_and_touch(d.save, PROT_READ, MAP_SHARED);
+}
+void write_a_file_through_a_shared_mapping(const Descriptors& d) {
+    map_and_touch(d.writable, PROT_READ | PROT_WRITE, MAP_SHARED);
+}
+void write_a_file_through_a_validated_shared_mapping(const Descriptors& d) {
+    map_and_touch(d.writable, PROT_READ | PROT_WRITE, MAP_SHARED_VALIDATE);
 }
 void make_memory_executable(const Descriptors&) {
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -276,7 +311,16 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"read standard input in pieces", read_standard_input_in_pieces, 0, KILLED_BY_SIGSYS},
         {"write to the save file", write_to_the_save_file, 0, KILLED_BY_SIGSYS},
         {"seek standard input", seek_standard_input, 0, KILLED_BY_SIGSYS},
+        {"map private memory of its own", map_anonymous_private_memory, 0, 0},
         {"map executable memory", map_executable_memory, 0, KILLED_BY_SIGSYS},
+        {"map memory shared with other processes", map_anonymous_shared_memory, 0,
+         KILLED_BY_SIGSYS},
+        {"map the save file, private", map_the_save_file_private, 0, KILLED_BY_SIGSYS},
+        {"map the save file, shared", map_the_save_file_shared, 0, KILLED_BY_SIGSYS},
+        {"write a file through a shared mapping", write_a_file_through_a_shared_mapping, 0,
+         KILLED_BY_SIGSYS},
+        {"write a file through a shared mapping of validated flags",
+         write_a_file_through_a_validated_shared_mapping, 0, KILLED_BY_SIGSYS},
         {"make memory executable", make_memory_executable, 0, KILLED_BY_SIGSYS},
         {"run code from a new mapping when a parent made every readable mapping executable",
          run_code_from_a_new_mapping, 0, 128 + SIGSEGV, every_readable_mapping_executable},
@@ -299,11 +343,13 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
 
 // Every call number, with every argument 0: the few that need no particular argument go through,
 // every number between and around them ends the process, and so do those far beyond any call.
+// mmap does not: flags of 0 ask for no private mapping. restart_syscall does, as it must: it takes
+// no arguments, and with no interrupted call to resume it only fails.
 TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
     const std::vector<long> getting_through = {
         SYS_read,  // of standard input
-        SYS_poll,           SYS_mmap,   SYS_munmap, SYS_brk,
-        SYS_rt_sigprocmask, SYS_getpid, SYS_gettid, SYS_exit_group,
+        SYS_poll,   SYS_munmap,          SYS_brk,        SYS_rt_sigprocmask, SYS_getpid,
+        SYS_gettid, SYS_restart_syscall, SYS_exit_group,
     };
     // uretprobe and uprobe: newer kernels let these through without asking any filter; they act
     // only when made from the kernel's own probe trampolines.
@@ -338,6 +384,67 @@ TEST(SandboxTest, OnAnotherMachineTheProgramRunsUnconfined) {
 }
 
 #endif
+
+// A kernel older than the call that closes a range of descriptors, as an outer filter makes it
+// look: the call fails as it fails there, and with `without_proc` so does any open, /proc/self/fd
+// too.
+void look_like_an_older_kernel(bool without_proc) {
+    const auto no_open = static_cast<std::uint32_t>(without_proc ? SYS_openat : -1);
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close_range, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, no_open, 2, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        end_child(3);
+    }
+}
+
+// In a child whose descriptors 3 to 9 and one just below its limit are open: after the closing,
+// none of them is, and standard input, output and error still are.
+TEST(InheritedDescriptorsTest, EveryOneAboveStandardErrorIsClosed) {
+    constexpr int LIMIT = 256;
+    struct Case {
+        const char* what;
+        bool older_kernel;
+        bool without_proc;
+    };
+    const Case cases[] = {
+        {"a kernel that closes a range in one call", false, false},
+        {"an older kernel: /proc/self/fd lists them", true, false},
+        {"an older kernel without /proc: each is tried up to the limit", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const rlimit limit{LIMIT, LIMIT};
+            const int null = open("/dev/null", O_RDWR);
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || null < 0) end_child(2);
+            std::vector<int> inherited = {3, 4, 5, 6, 7, 8, 9, LIMIT - 1};
+            for (const int target : inherited) {
+                if (target != null && dup2(null, target) != target) end_child(2);
+            }
+            if (c.older_kernel) look_like_an_older_kernel(c.without_proc);
+            sandbox::close_inherited_descriptors();
+            for (const int standard : {0, 1, 2}) {
+                if (fcntl(standard, F_GETFD) < 0) end_child(1);
+            }
+            for (const int target : inherited) {
+                if (fcntl(target, F_GETFD) >= 0 || errno != EBADF) end_child(1);
+            }
+            end_child(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(ending(status), 0);
+    }
+}
 
 }  // namespace
 }  // namespace grimspire::testing

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -61,6 +62,14 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
     std::vector<char*> argv;
     for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
+    // The first of two settings of a name is the one the program finds.
+    std::vector<std::string> settings = setup.environment;
+    std::vector<char*> environment;
+    for (std::string& setting : settings) environment.push_back(setting.data());
+    for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+        environment.push_back(*inherited);
+    }
+    environment.push_back(nullptr);
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
@@ -92,7 +101,7 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
             _exit(126);
         }
         if (setup.in_child != nullptr) setup.in_child();
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), environment.data());
         _exit(127);
     }
     close(in[0]);
@@ -249,6 +258,55 @@ long InspectorProcess::peak_resident_kib() const {
 
 std::string InspectorProcess::memory_map() const {
     return proc_file(pid_, "maps");
+}
+
+std::map<int, std::string> InspectorProcess::open_descriptors() const {
+    std::map<int, std::string> open;
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid_) + "/fd";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        open[std::stoi(entry.path().filename().string())] =
+            std::filesystem::read_symlink(entry.path(), error).string();
+    }
+    return open;
+}
+
+bool InspectorProcess::wait_until_asleep(std::chrono::milliseconds limit) const {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        // The state follows the command name, which is in parentheses and may hold spaces.
+        const std::string stat = proc_file(pid_, "stat");
+        const auto name_end = stat.rfind(") ");
+        const char state = name_end == std::string::npos ? 'X' : stat[name_end + 2];
+        if (state == 'S') return true;
+        if (state == 'Z' || state == 'X' || Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool InspectorProcess::wait_until_in_call(long number, std::chrono::milliseconds limit) const {
+    const auto deadline = Clock::now() + limit;
+    const std::string in_call = std::to_string(number) + ' ';
+    for (;;) {
+        if (proc_file(pid_, "syscall").rfind(in_call, 0) == 0) return true;
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            ended.si_pid == pid_ || Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool InspectorProcess::stop_and_continue() {
+    // The status stays to be collected: an end, for exit_status.
+    siginfo_t stopped{};
+    if (kill(pid_, SIGSTOP) != 0 ||
+        waitid(P_PID, static_cast<id_t>(pid_), &stopped, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+        stopped.si_code != CLD_STOPPED) {
+        return false;
+    }
+    return kill(pid_, SIGCONT) == 0;
 }
 
 std::chrono::milliseconds InspectorProcess::cpu_time() const {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct ChildSetup {
     int output_pipe_size = 0;  // the output pipe's capacity in bytes; 0: the system's own
     // Run in the child just before the program starts; only system calls, as after a fork.
     void (*in_child)() = nullptr;
+    // Set for the program, such as "NAME=value", over the test's own environment.
+    std::vector<std::string> environment;
 };
 
 class InspectorProcess {
@@ -74,6 +77,25 @@ class InspectorProcess {
 
     // The program's memory map as it stands (/proc/PID/maps): where each file is mapped.
     std::string memory_map() const;
+
+    // The program's open descriptors as they stand (/proc/PID/fd), each with what it is open on,
+    // such as a file's path or "pipe:[1234]".
+    std::map<int, std::string> open_descriptors() const;
+
+    pid_t pid() const { return pid_; }
+
+    // Waits until the program sleeps (its state S), as in a wait for input or for room to
+    // write; false if it ends first or does not sleep within `limit`.
+    bool wait_until_asleep(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // Waits until the program is in the system call `number` (/proc/PID/syscall, which only a
+    // process that may trace it can read); false if it ends first or is not within `limit`.
+    bool wait_until_in_call(long number,
+                            std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+    // Stops the program with SIGSTOP, as Ctrl-Z does, waits until it has stopped and continues
+    // it with SIGCONT, as fg does; false if it ended instead.
+    bool stop_and_continue();
 
   private:
     bool ends_with(const std::string& suffix) const;

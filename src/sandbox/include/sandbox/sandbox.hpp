@@ -1,7 +1,8 @@
 // The wall around the reading of a save file. Once the file is open, and before its first byte is
 // read, the program gives up every system call that reading it, showing it and exiting do not need
 // (a seccomp filter): a crafted save file that took control of the program could still open
-// nothing, write nowhere but to standard output and error, map no code and start nothing.
+// nothing, write nowhere but to standard output and error, map no code and no file, and start
+// nothing. Before that, at start, the program closes whatever descriptors it inherited.
 #pragma once
 
 namespace grimspire::sandbox {
@@ -18,9 +19,17 @@ struct Entry {
 };
 
 // Confines the process for the rest of its life to reading `save_descriptor` and standard input,
-// seeking `save_descriptor`, writing standard output and error, waiting for them, growing and
-// shrinking memory that is never executable, and exiting, normally or by abort(). For a process
-// with one thread only: the filter binds the calling thread.
+// seeking `save_descriptor`, writing standard output and error, waiting for them (and resuming a
+// wait that a stop or a tracer interrupted), growing and shrinking private anonymous memory that
+// is never executable, and exiting, normally or by abort(). For a process with one thread only:
+// the filter binds the calling thread.
 Entry enter_sandbox(int save_descriptor);
+
+// Closes every descriptor above standard error: those the process inherited, which the filter
+// could not tell from the program's own (a parent's files, sockets or pipes), are then out of
+// reach, confined or not. For the start of the real program, before it opens anything. Where the
+// kernel has no call that closes a range (before Linux 5.9) the descriptors are found in
+// /proc/self/fd, or without /proc tried one by one up to the limit on open descriptors.
+void close_inherited_descriptors();
 
 }  // namespace grimspire::sandbox
