@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -200,20 +201,30 @@ TEST(ConfinementTest, UnderTheFilterARunShowsExactlyWhatItShowsWithout) {
     }
 }
 
-// The error that the outer filter below gives the program's own attempt to install its filter.
+// The errors that the outer filter below gives the program's own attempt to install its filter,
+// and its query of the personality; 0 lets the call run.
 int refusal = 0;
+int personality_refusal = 0;
+
+constexpr std::uint32_t outcome_of(int error_number) {
+    return error_number == 0 ? SECCOMP_RET_ALLOW
+                             : SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error_number);
+}
 
 // A kernel without seccomp, or one that will not take the program's filter, as a parent's filter
-// makes it look: both ways of installing a filter fail with `refusal`, and all else runs.
+// makes it look: both ways of installing a filter fail with `refusal`, personality with
+// `personality_refusal`, and all else runs.
 void refuse_filters() {
     sock_filter code[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_personality, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, outcome_of(personality_refusal)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 4, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prctl, 0, 2),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_SECCOMP, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(refusal)),
+        BPF_STMT(BPF_RET | BPF_K, outcome_of(refusal)),
     };
     const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
@@ -231,8 +242,13 @@ TEST(ConfinementTest, WithoutSeccompARunGoesOnUnconfinedAndARefusedFilterEndsIt)
         int error_number;
         std::vector<std::string> arguments;
         ProgramRun expected;
+        int personality_error_number = 0;
     };
     const Case cases[] = {
+        // An outer sandbox that refuses the query of the personality: the filter still goes on,
+        // and the run is what it is without one.
+        {0, menus, in_process(menus, input), EPERM},
+        {0, dump, in_process(dump, ""), ENOSYS},
         // A kernel without seccomp filters, or without seccomp at all.
         {EINVAL, menus, in_process(menus, input)},
         {EINVAL, dump, in_process(dump, "")},
@@ -248,7 +264,9 @@ TEST(ConfinementTest, WithoutSeccompARunGoesOnUnconfinedAndARefusedFilterEndsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::strerror(c.error_number));
         SCOPED_TRACE(c.arguments.front());
+        SCOPED_TRACE(c.personality_error_number);
         refusal = c.error_number;
+        personality_refusal = c.personality_error_number;
         ChildSetup refused;
         refused.in_child = refuse_filters;
         EXPECT_EQ(run_program(c.arguments, c.arguments == dump ? "" : input, refused), c.expected);

@@ -54,6 +54,28 @@ TEST(NonBlockingTest, AnswersThatArriveSlowlyOnANonBlockingInputAreWaitedFor) {
         expected);
 }
 
+// The end of a non-blocking input, found after the program waited for it, ends the session as
+// Exit does, at whichever prompt it waits.
+TEST(NonBlockingTest, ANonBlockingInputThatClosesWhileTheProgramWaitsEndsTheSession) {
+    const TempSaveFile save(fixture::demo_save().bytes());
+    for (const std::string keys : {"", "1\n2\n", "4\n1\n"}) {
+        SCOPED_TRACE(keys);
+        const SessionResult expected = run_with_arguments({save.path()}, keys);
+        ChildSetup setup;
+        setup.non_blocking_input = true;
+        InspectorProcess inspector({save.path()}, setup);
+        ASSERT_TRUE(inspector.send(keys));
+        ASSERT_TRUE(inspector.wait_until_input_taken());
+        // Its only sleep is the wait for more input, after a read that found none.
+        ASSERT_TRUE(inspector.wait_until_asleep());
+        inspector.close_input();
+        ASSERT_TRUE(inspector.read_to_end());
+        EXPECT_EQ(SessionResult(inspector.transcript(), inspector.exit_status(),
+                                inspector.error_output()),
+                  expected);
+    }
+}
+
 TEST(NonBlockingTest, ANonBlockingOutputThatDrainsSlowlyGetsEveryByte) {
     const TempSaveFile save(fixture::demo_save().bytes());
     struct Case {
