@@ -336,6 +336,19 @@
   fileInput.addEventListener('change', () => {
     if (fileInput.files.length > 0) openFile(fileInput.files[0]);
   });
+  // Text that would make the line longer than any line that may be sent is not put in (a paste
+  // above all): a box holding megabytes takes the browser seconds to lay out. A string's UTF-8
+  // is never shorter than the string; sendLine holds the line to its exact UTF-8 length.
+  line.addEventListener('beforeinput', (event) => {
+    if (!event.inputType.startsWith('insert')) return;  // a deletion only ever shortens it
+    const added = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    const kept = line.value.length - (line.selectionEnd - line.selectionStart);
+    if (kept + added.length > LINE_LIMIT) {
+      event.preventDefault();
+      lineStatus.textContent = 'That text was not put in the line: a line holds at most ' +
+        `${LINE_LIMIT / 1024} KiB.`;
+    }
+  });
   line.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || event.isComposing) return;
     event.preventDefault();

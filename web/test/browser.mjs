@@ -99,11 +99,32 @@ export async function typeLine(page, line) {
   await page.keyboard.press('Enter');
 }
 
-// Pastes `text` into the line box, as one insertion, and sends it with Enter.
-export async function pasteLine(page, text) {
+// Puts `text` into the line box in one insertion, as an input method does, and sends it with
+// Enter.
+export async function insertLine(page, text) {
   await page.focus(LINE_INPUT);
   await page.keyboard.sendCharacter(text);
   await page.keyboard.press('Enter');
+}
+
+// Pastes `text` into the line box from the clipboard, as a user does. It is copied in a page of
+// its own, so that nothing is added to the page under test.
+export async function pasteIntoLine(page, text) {
+  const source = await page.browser().newPage();
+  const copied = await source.evaluate((content) => {
+    document.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', content);
+      event.preventDefault();
+    });
+    return document.execCommand('copy');
+  }, text);
+  await source.close();
+  assert.ok(copied, 'the text is on the clipboard');
+  await page.bringToFront();
+  await page.focus(LINE_INPUT);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
 }
 
 // The clickable elements inside the log, by their text.

@@ -8,8 +8,8 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {chooseFile, clickLogEntry, coreMemorySize, expectLog, expectText, FILE_INPUT, launch,
-  LINE_INPUT, LOG, logButtons, logText, openPage, pageUrl, pasteLine, policyViolations, screenshot,
-  typeLine} from './browser.mjs';
+  insertLine, LINE_INPUT, LOG, logButtons, logText, openPage, pageUrl, pasteIntoLine,
+  policyViolations, screenshot, typeLine} from './browser.mjs';
 import {bytesAsText, fuzzInput, linesAsBytes, nativeAtWait, readSetup, runNative,
   scratchDir} from './support.mjs';
 
@@ -386,32 +386,39 @@ const groups = {
       assert.deepEqual(page.watched.errors, []);
     });
 
-    test('a pasted line of 1 MB, or one past the session\'s 1 MiB, is not sent', async () => {
-      const page = await openPage(browser, setup);
-      await chooseFile(page, setup.demo_save);
-      const lines = [];
-      await expectLog(page, await nativeShows(setup.demo_save, lines));
-      await pasteLine(page, '2'.repeat(1000000));
-      await expectText(page, '#line-status', 'That line was not sent: a line holds at most ' +
-        '64 KiB. The session goes on as it was.');
-      assert.equal(await logText(page), bytesAsText(await nativeShows(setup.demo_save, lines)));
-      // Lines of 64 KiB go, until the next would take the session's lines past 1 MiB.
-      const longest = 'x'.repeat(64 * 1024);
-      while (lines.length < 15) {
-        await pasteLine(page, longest);
-        lines.push(longest);
-      }
-      await expectLog(page, await nativeShows(setup.demo_save, lines));
-      assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
-      await pasteLine(page, longest);
-      await expectText(page, '#line-status', 'That line was not sent: the lines of one session ' +
-        'hold at most 1 MiB in all. The session goes on as it was.');
-      assert.equal(await logText(page), bytesAsText(await nativeShows(setup.demo_save, lines)));
-      await typeLine(page, '2');
-      lines.push('2');
-      await expectLog(page, await nativeShows(setup.demo_save, lines), 'the session goes on');
-      assert.deepEqual(page.watched.errors, []);
-    });
+    test('a paste of 1 MB, a line past 64 KiB or past the session\'s 1 MiB is not sent',
+      async () => {
+        const page = await openPage(browser, setup);
+        await chooseFile(page, setup.demo_save);
+        const lines = [];
+        const shown = async () => bytesAsText(await nativeShows(setup.demo_save, lines));
+        await expectLog(page, await shown());
+        await pasteIntoLine(page, '2'.repeat(1000000));
+        await expectText(page, '#line-status', 'That text was not put in the line: a line holds ' +
+          'at most 64 KiB.');
+        assert.equal(await page.$eval(LINE_INPUT, (e) => e.value), '', 'the line box is empty');
+        // Fewer characters than that, but more bytes of UTF-8.
+        await insertLine(page, '\u00e9'.repeat(40000));
+        await expectText(page, '#line-status', 'That line was not sent: a line holds at most ' +
+          '64 KiB. The session goes on as it was.');
+        assert.equal(await logText(page), await shown());
+        // Lines of 64 KiB go, until the next would take the session's lines past 1 MiB.
+        const longest = 'x'.repeat(64 * 1024);
+        while (lines.length < 15) {
+          await insertLine(page, longest);
+          lines.push(longest);
+        }
+        await expectLog(page, await shown());
+        assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
+        await insertLine(page, longest);
+        await expectText(page, '#line-status', 'That line was not sent: the lines of one ' +
+          'session hold at most 1 MiB in all. The session goes on as it was.');
+        assert.equal(await logText(page), await shown());
+        await typeLine(page, '2');
+        lines.push('2');
+        await expectLog(page, await shown(), 'the session goes on');
+        assert.deepEqual(page.watched.errors, []);
+      });
   },
 
   // Every request the page makes, through a whole visit: none but the page itself.
