@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "program/program.hpp"
@@ -53,6 +54,9 @@ struct LastRun {
 
 LastRun last_run;
 
+// The last text made safe to show, for the page to read.
+std::string safe_text;
+
 // A null pointer with a size of 0 is what the page passes for nothing.
 std::span<const std::uint8_t> bytes_at(const std::uint8_t* data, std::size_t size) {
     return size == 0 ? std::span<const std::uint8_t>() : std::span(data, size);
@@ -64,6 +68,22 @@ std::string_view text_at(const char* data, std::size_t size) {
 }  // namespace
 
 extern "C" {
+
+// How much of a save file the core reads: the page hands over no more of a longer one.
+std::size_t grimspire_save_file_size() {
+    return grimspire::SAVE_FILE_SIZE;
+}
+
+// `text` as standard error quotes it (a file's name, above all), so that the page shows it as the
+// terminal does; returns its size, and its bytes are at grimspire_safe_text_data() until the
+// next call.
+std::size_t grimspire_safe_text(const char* text, std::size_t size) {
+    safe_text = grimspire::terminal_safe_text(text_at(text, size));
+    return safe_text.size();
+}
+const char* grimspire_safe_text_data() {
+    return safe_text.data();
+}
 
 // Runs the menus on the save and the typed bytes and returns the exit status; the output is read
 // back below. `name` is the file's name as the user chose it, for what standard error says.

@@ -115,6 +115,23 @@ std::size_t utf8_character_length(std::string_view text) {
     return length;
 }
 
+// The value of the valid character of `length` bytes at the start of `text`.
+char32_t code_point(std::string_view text, std::size_t length) {
+    constexpr std::array<unsigned char, 5> LEAD_BITS = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = static_cast<unsigned char>(text[0]) & LEAD_BITS[length];
+    for (std::size_t i = 1; i < length; ++i) {
+        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+    }
+    return value;
+}
+
+// The marks, embeddings, overrides and isolates that reorder the text around them: a name
+// holding U+202E would show the rest of its line reversed.
+bool is_bidirectional_control(char32_t c) {
+    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
 
 std::string terminal_safe_text(std::string_view text) {
@@ -122,18 +139,19 @@ std::string terminal_safe_text(std::string_view text) {
     safe.reserve(text.size());
     while (!text.empty()) {
         const std::size_t length = utf8_character_length(text);
-        const auto lead = static_cast<unsigned char>(text[0]);
-        // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
-        const bool control = length == 1 ? is_control_character(lead)
-                                         : length == 2 && lead == 0xC2 &&
-                                               static_cast<unsigned char>(text[1]) <= 0x9F;
-        if (length == 0 || control) {
+        if (length == 0) {
             safe.push_back('?');
-            text.remove_prefix(length == 0 ? 1 : length);
+            text.remove_prefix(1);
+            continue;
+        }
+        const char32_t c = code_point(text, length);
+        if ((c <= 0xFF && is_control_character(static_cast<unsigned char>(c))) ||
+            is_bidirectional_control(c)) {
+            safe.push_back('?');
         } else {
             safe.append(text.substr(0, length));
-            text.remove_prefix(length);
         }
+        text.remove_prefix(length);
     }
     return safe;
 }

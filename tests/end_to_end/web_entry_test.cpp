@@ -24,6 +24,9 @@ const char* grimspire_error_data();
 std::size_t grimspire_error_size();
 int grimspire_waited_for_line();
 std::size_t grimspire_shown_size();
+std::size_t grimspire_save_file_size();
+std::size_t grimspire_safe_text(const char* text, std::size_t size);
+const char* grimspire_safe_text_data();
 }
 
 namespace grimspire::testing {
@@ -120,6 +123,29 @@ TEST(WebEntryTest, TheJsonDumpIsTheOneTheOptionWrites) {
         EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
                   run_with_arguments({"--json", name}, ""));
     }
+}
+
+// The page hands over only as much of a file as the core reads, and shows the file's name as
+// the program's standard error quotes it: both must be what the program does with the file.
+TEST(WebEntryTest, ThePageReadsAsMuchOfAFileAsTheProgramAndQuotesItsNameAlike) {
+    const fixture::Bytes longer =
+        fixture::resized(fixture::demo_save().bytes(), SAVE_FILE_SIZE + 5000, 0xAB);
+    const TempSaveFile file(longer);
+    const std::string name = file.path();
+    const std::string typed = "1\n5\n2\n";
+    const int status = grimspire_run_session(longer.data(), grimspire_save_file_size(), name.data(),
+                                             name.size(), typed.data(), typed.size());
+    EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
+              run_with_arguments({name}, typed));
+
+    const std::string missing =
+        "a\xe2\x80\xae"
+        "b\x1b[2J.sav";
+    const std::size_t size = grimspire_safe_text(missing.data(), missing.size());
+    const std::string shown(grimspire_safe_text_data(), size);
+    EXPECT_EQ(shown, "a?b?[2J.sav");
+    EXPECT_EQ(run_with_arguments({missing}, "").error,
+              "grimspire-inspect: cannot open '" + shown + "': No such file or directory\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
@@ -272,6 +273,82 @@ TEST(FormatTextTest, ATemplateTheBufferEndCutsThroughComesOutWhole) {
         EXPECT_EQ(screen.text(), filler + text);
     }
 #undef CUT_TEMPLATE
+}
+
+// Each row's text and what it shows as: a "?" for every byte outside a valid character and for
+// every character that a terminal obeys or that reorders the line; every other character kept.
+TEST(TerminalSafeTextTest, KeepsValidCharactersAndShowsEverythingElseAsQuestionMarks) {
+    struct Row {
+        std::string_view text;
+        std::string_view shown;
+    };
+    const Row rows[] = {
+        {"plain name.sav", "plain name.sav"},
+        {"", ""},
+        // Overlong forms of '/' and of U+0000.
+        {"\xc0\xaf", "??"},
+        {"\xc1\xbf", "??"},
+        {"\xe0\x80\xaf", "???"},
+        {"\xf0\x80\x80\xaf", "????"},
+        {"\xc0\x80", "??"},
+        // Surrogates, and values past U+10FFFF.
+        {"\xed\xa0\x80", "???"},
+        {"\xed\xbf\xbf", "???"},
+        {"\xf4\x90\x80\x80", "????"},
+        {"\xf5\x80\x80\x80", "????"},
+        {"\xff\xfe", "??"},
+        // A bad second, third or fourth byte: the lead and what came before the bad byte are
+        // "?", and the bad byte is read again on its own, so an ESC there is still caught.
+        {"\xc3z", "?z"},
+        {"\xe2z", "?z"},
+        {"\xe2\x82z", "??z"},
+        {"\xf0\x9f\x98z", "???z"},
+        {"\xe2\x82\x1b[2J", "???[2J"},
+        {"\xf0\x9f\x1b[2J", "???[2J"},
+        // A sequence cut short by the end of the text.
+        {"a\xc3", "a?"},
+        {"a\xe2\x82", "a??"},
+        {"a\xf0\x9f\x98", "a???"},
+        // Controls: C0, DEL, C1 as a lone byte and as UTF-8; U+00A0 is the first kept after them.
+        {"\x1b[2J\x07\x7f", "?[2J??"},
+        {"\x9b"
+         "31m",
+         "?31m"},
+        {"\xc2\x80", "?"},
+        {"\xc2\x9f", "?"},
+        {"\xc2\xa0", "\xc2\xa0"},
+        // Valid characters of 2, 3 and 4 bytes, up to the last value there is.
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+        {"\xe2\x82\xac", "\xe2\x82\xac"},
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        // The bidirectional controls: U+200E, U+200F, U+202A..U+202E, U+2066..U+2069.
+        {"a\xe2\x80\x8e"
+         "b",
+         "a?b"},
+        {"\xe2\x80\x8f", "?"},
+        {"\xe2\x80\xaa", "?"},
+        {"\xe2\x80\xab", "?"},
+        {"\xe2\x80\xac", "?"},
+        {"\xe2\x80\xad", "?"},
+        {"a\xe2\x80\xae"
+         "b.sav",
+         "a?b.sav"},
+        {"\xe2\x81\xa6", "?"},
+        {"\xe2\x81\xa7", "?"},
+        {"\xe2\x81\xa8", "?"},
+        {"\xe2\x81\xa9", "?"},
+        // Their neighbours stay: U+200D, U+2010, U+2029, U+206A.
+        {"\xe2\x80\x8d", "\xe2\x80\x8d"},
+        {"\xe2\x80\x90", "\xe2\x80\x90"},
+        {"\xe2\x80\xa9", "\xe2\x80\xa9"},
+        {"\xe2\x81\xaa", "\xe2\x81\xaa"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(row.text)));
+        EXPECT_EQ(terminal_safe_text(row.text), row.shown);
+    }
 }
 
 }  // namespace

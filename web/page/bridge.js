@@ -8,8 +8,12 @@ function grimspireBridge(core) {
   let nameAt = 0;
   let nameSize = 0;
 
+  // A copy of `bytes` in the core's memory, or a RangeError when the core has no room for it.
+  // A failed allocation returns 0, and a copy there would overwrite the core's own data; the
+  // core's sizes are 32 bits, so a length past them never reaches the allocator cut short.
   const copyIn = (bytes) => {
-    const at = core._malloc(Math.max(bytes.length, 1));
+    const at = bytes.length < 2 ** 31 ? core._malloc(Math.max(bytes.length, 1)) : 0;
+    if (at === 0) throw new RangeError(`no room for ${bytes.length} bytes in the inspector`);
     core.HEAPU8.set(bytes, at);  // read HEAPU8 after the allocation, which may grow the memory
     return at;
   };
@@ -18,16 +22,42 @@ function grimspireBridge(core) {
   const region = (data, size) => ({data: unsigned(data), size: unsigned(size)});
 
   return {
+    // How much of a save file the core reads; the rest of a longer file need not be read.
+    saveFileSize: unsigned(core._grimspire_save_file_size()),
+
     // The save file's bytes and its name (for what standard error says), kept in the core's
-    // memory for every run until the next file.
+    // memory for every run until the next file. The old ones stay in until the new ones are in,
+    // so that a file the core has no room for leaves the last one as it was.
     setSave(bytes, name) {
-      if (saveAt) core._free(saveAt);
-      if (nameAt) core._free(nameAt);
       const nameBytes = new TextEncoder().encode(name);
-      saveAt = copyIn(bytes);
+      const newSaveAt = copyIn(bytes);
+      let newNameAt;
+      try {
+        newNameAt = copyIn(nameBytes);
+      } catch (failure) {
+        core._free(newSaveAt);
+        throw failure;
+      }
+      core._free(saveAt);  // freeing 0, before the first file, does nothing
+      core._free(nameAt);
+      saveAt = newSaveAt;
       saveSize = bytes.length;
-      nameAt = copyIn(nameBytes);
+      nameAt = newNameAt;
       nameSize = nameBytes.length;
+    },
+
+    // `text` as the program's standard error quotes a name, by the core's own rule, so that the
+    // page never shows a name otherwise than the terminal does.
+    safeText(text) {
+      const bytes = new TextEncoder().encode(text);
+      const at = copyIn(bytes);
+      try {
+        const size = unsigned(core._grimspire_safe_text(at, bytes.length));
+        const data = unsigned(core._grimspire_safe_text_data());
+        return new TextDecoder().decode(core.HEAPU8.subarray(data, data + size));
+      } finally {
+        core._free(at);
+      }
     },
 
     // Runs the session from the start on the typed bytes: the exit status, whether it waited for

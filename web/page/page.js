@@ -11,6 +11,7 @@
   const panel = byId('panel');
   const line = byId('line');
   const send = byId('send');
+  const lineStatus = byId('line-status');
   const sessionEnd = byId('session-end');
   const sessionEndText = byId('session-end-text');
   const restart = byId('restart');
@@ -21,6 +22,12 @@
   const download = byId('download');
   const encoder = new TextEncoder();
 
+  // Each line runs the session again from the start on every line sent so far, so the lines are
+  // held to what answers need by far: a longer line, or one that would take the session's lines
+  // past their whole, is not sent.
+  const LINE_LIMIT = 64 * 1024;  // bytes of UTF-8, the newline not counted
+  const SESSION_LIMIT = 1024 * 1024;  // bytes of all the lines, their newlines included
+
   // The core compiles while the page loads; a file chosen before it is ready waits for it. A
   // plain loop decodes the base64 several times faster than Uint8Array.from with a function.
   const wasmText = atob(GRIMSPIRE_CORE_WASM);
@@ -30,6 +37,7 @@
 
   let core = null;
   let saveName = '';
+  let shownSaveName = '';  // as the page shows it
   let typed = new Uint8Array(0);  // every line sent since the session started, newlines included
   let shownSize = 0;  // how much of the session's output the panel holds
   let newest = null;  // the newest screen, whose keys are buttons
@@ -125,38 +133,72 @@
     send.disabled = !enabled;
   }
 
+  // Sends `text` as the next line, or says why it does not and leaves the session as it was.
+  // A string's UTF-8 is never shorter than the string, so a long one is refused unencoded.
   function sendLine(text) {
     if (!core || line.disabled) return;
-    const bytes = encoder.encode(text + '\n');
+    const bytes = text.length > LINE_LIMIT ? null : encoder.encode(text + '\n');
+    if (!bytes || bytes.length - 1 > LINE_LIMIT) {
+      lineStatus.textContent = 'That line was not sent: a line holds at most ' +
+        `${LINE_LIMIT / 1024} KiB. The session goes on as it was.`;
+      return;
+    }
+    if (typed.length + bytes.length > SESSION_LIMIT) {
+      lineStatus.textContent = 'That line was not sent: the lines of one session hold at most ' +
+        `${SESSION_LIMIT / 1024 / 1024} MiB in all. The session goes on as it was.`;
+      return;
+    }
+    const before = typed;
     const longer = new Uint8Array(typed.length + bytes.length);
     longer.set(typed);
     longer.set(bytes, typed.length);
     typed = longer;
-    runSession();
+    try {
+      runSession();
+    } catch (failure) {
+      typed = before;
+      lineStatus.textContent = `That line was not sent: ${failure.message ?? failure}. The ` +
+        'session goes on as it was.';
+      return;
+    }
+    lineStatus.textContent = '';
   }
 
   function startSession() {
     typed = new Uint8Array(0);
+    lineStatus.textContent = '';
     clearPanel();
     runSession();
     if (!line.disabled) line.focus();
   }
 
+  // Reads no more of the file than the core reads of a save, so that a file of any size opens
+  // in the same time and memory and the session is the one the program has on the whole file.
+  // Its name is shown as the program's standard error quotes it.
   async function openFile(file) {
     const ticket = ++opening;
-    fileStatus.textContent = `Reading ${file.name}…`;
+    try {
+      core = await coreReady;
+    } catch {
+      return;  // the page already says that the inspector could not start
+    }
+    const name = core.safeText(file.name);
+    fileStatus.textContent = `Reading ${name}…`;
     let bytes;
     try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-      core = await coreReady;
+      bytes = new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+      if (ticket !== opening) return;
+      core.setSave(bytes, file.name);
     } catch (failure) {
-      if (ticket === opening) fileStatus.textContent = `Could not read ${file.name}: ${failure}`;
+      if (ticket === opening) fileStatus.textContent = `Could not read ${name}: ${failure}`;
       return;
     }
-    if (ticket !== opening) return;
     saveName = file.name;
-    core.setSave(bytes, file.name);
-    fileStatus.textContent = `${file.name}: ${bytes.length} bytes, read in this browser.`;
+    shownSaveName = name;
+    fileStatus.textContent = bytes.length === file.size
+      ? `${name}: ${file.size} bytes, read in this browser.`
+      : `${name}: ${file.size} bytes, of which the first ${bytes.length}, all that a save ` +
+        'holds, were read in this browser.';
     startSession();
     showOverview();
   }
@@ -169,8 +211,9 @@
     if (className) made.className = className;
     return made;
   };
-  // Names shown as the screens show them: a control character as '?'.
-  const shownName = (name) => name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
+  // Names shown as the screens show them, a control character as '?': the dump's names are of
+  // characters up to U+00FF, on which the core's rule for text from outside is the screens'.
+  const shownName = (name) => core.safeText(name);
   const STATS = ['STR', 'DEF', 'INT', 'LCK'];
   const STAT_SOURCES = [['base', 'Base'], ['equip', 'Equip'], ['dss', 'DSS'], ['unknown', '????']];
   const EQUIPMENT = [['action_card', 'Action card'], ['attribute_card', 'Attribute card'],
@@ -224,8 +267,8 @@
     }
     dump = core.output();
     const slots = JSON.parse(new TextDecoder().decode(dump)).slots;
-    overviewStatus.textContent = `${saveName}: ${slots.filter((s) => s.in_use).length} of 8 ` +
-      'files in use.';
+    overviewStatus.textContent =
+      `${shownSaveName}: ${slots.filter((s) => s.in_use).length} of 8 files in use.`;
     overview.hidden = false;
     const buttons = [];
     for (const slot of slots) {
@@ -292,6 +335,19 @@
 
   fileInput.addEventListener('change', () => {
     if (fileInput.files.length > 0) openFile(fileInput.files[0]);
+  });
+  // Text that would make the line longer than any line that may be sent is not put in (a paste
+  // above all): a box holding megabytes takes the browser seconds to lay out. A string's UTF-8
+  // is never shorter than the string; sendLine holds the line to its exact UTF-8 length.
+  line.addEventListener('beforeinput', (event) => {
+    if (!event.inputType.startsWith('insert')) return;  // a deletion only ever shortens it
+    const added = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+    const kept = line.value.length - (line.selectionEnd - line.selectionStart);
+    if (kept + added.length > LINE_LIMIT) {
+      event.preventDefault();
+      lineStatus.textContent = 'That text was not put in the line: a line holds at most ' +
+        `${LINE_LIMIT / 1024} KiB.`;
+    }
   });
   line.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || event.isComposing) return;

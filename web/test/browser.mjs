@@ -38,6 +38,16 @@ export async function openPage(browser, setup, {width = 1280, height = 900} = {}
     window.policyViolations = [];
     document.addEventListener('securitypolicyviolation',
       (event) => window.policyViolations.push(event.violatedDirective));
+    // The memory of each WebAssembly instance the page makes, to see how far it grows.
+    window.wasmMemories = [];
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = async (...args) => {
+      const made = await instantiate.apply(WebAssembly, args);
+      const exports = (made.instance ?? made).exports;
+      window.wasmMemories.push(...Object.values(exports)
+        .filter((value) => value instanceof WebAssembly.Memory));
+      return made;
+    };
   });
   await page.goto(pageUrl(setup));
   page.watched = watched;
@@ -46,6 +56,13 @@ export async function openPage(browser, setup, {width = 1280, height = 900} = {}
 
 export async function policyViolations(page) {
   return page.evaluate(() => window.policyViolations);
+}
+
+// The bytes of the core's WebAssembly memory, as far as it has grown.
+export async function coreMemorySize(page) {
+  const sizes = await page.evaluate(() => window.wasmMemories.map((m) => m.buffer.byteLength));
+  assert.equal(sizes.length, 1, 'the page makes one WebAssembly memory');
+  return sizes[0];
 }
 
 export async function chooseFile(page, filePath) {
@@ -60,14 +77,19 @@ export async function logText(page) {
 // Waits until the log shows `expected` (the native program's bytes), then compares, so that a
 // difference is reported whole.
 export async function expectLog(page, expected, message) {
-  const text = typeof expected === 'string' ? expected : bytesAsText(expected);
+  await expectText(page, LOG, typeof expected === 'string' ? expected : bytesAsText(expected),
+    message);
+}
+
+// Waits until the element `selector` holds `text`, then compares, as expectLog does.
+export async function expectText(page, selector, text, message) {
   try {
-    await page.waitForFunction((selector, want) =>
-      document.querySelector(selector).textContent === want, {timeout: 5000}, LOG, text);
+    await page.waitForFunction((where, want) =>
+      document.querySelector(where).textContent === want, {timeout: 5000}, selector, text);
   } catch {
     // reported below
   }
-  assert.equal(await logText(page), text, message);
+  assert.equal(await page.$eval(selector, (e) => e.textContent), text, message);
 }
 
 // Types a line into the line box and sends it with Enter.
@@ -75,6 +97,34 @@ export async function typeLine(page, line) {
   await page.focus(LINE_INPUT);
   if (line.length > 0) await page.type(LINE_INPUT, line);
   await page.keyboard.press('Enter');
+}
+
+// Puts `text` into the line box in one insertion, as an input method does, and sends it with
+// Enter.
+export async function insertLine(page, text) {
+  await page.focus(LINE_INPUT);
+  await page.keyboard.sendCharacter(text);
+  await page.keyboard.press('Enter');
+}
+
+// Pastes `text` into the line box from the clipboard, as a user does. It is copied in a page of
+// its own, so that nothing is added to the page under test.
+export async function pasteIntoLine(page, text) {
+  const source = await page.browser().newPage();
+  const copied = await source.evaluate((content) => {
+    document.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', content);
+      event.preventDefault();
+    });
+    return document.execCommand('copy');
+  }, text);
+  await source.close();
+  assert.ok(copied, 'the text is on the clipboard');
+  await page.bringToFront();
+  await page.focus(LINE_INPUT);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
 }
 
 // The clickable elements inside the log, by their text.

@@ -1,6 +1,8 @@
 // The WebAssembly core under node against the native program, on every kept fuzz input and on
 // the demo save: the same output, standard error and status for the whole session and for the
-// JSON dump, and the same output at the point where the session waits for the next line.
+// JSON dump, and the same output at the point where the session waits for the next line. And
+// what the bridge does with bytes the core has no room for: it refuses them, and the core goes
+// on as it was.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -55,3 +57,20 @@ for (const [name, lines] of Object.entries(walks)) {
     await compare(name.replace(/\W+/g, '-'), demo, linesAsBytes(lines));
   });
 }
+
+test('bytes the core has no room for are refused, and the last save stays in', async () => {
+  const savePath = path.join(dir, 'last.sav');
+  fs.writeFileSync(savePath, demo);
+  const typed = linesAsBytes(['1', '5', '2']);
+  const native = runNative(setup, [savePath], typed);
+  core.setSave(demo, savePath);
+  // More than the core's memory may grow to, and more than its 32-bit sizes can say.
+  for (const size of [2 ** 31 - 16, 2 ** 32]) {
+    const huge = new Uint8Array(size);  // never touched, so never given memory
+    assert.throws(() => core.setSave(huge, 'huge.sav'), RangeError, `a save of ${size} bytes`);
+    assert.throws(() => core.runSession(huge), RangeError, `typed lines of ${size} bytes`);
+    core.runSession(typed);
+    assert.deepEqual(Buffer.from(core.output()), native.output, `after ${size} bytes`);
+    assert.deepEqual(Buffer.from(core.error()), native.error);
+  }
+});

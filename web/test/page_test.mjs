@@ -3,11 +3,13 @@
 // GROUP is one of the groups below; each runs in a browser of its own.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {chooseFile, clickLogEntry, expectLog, FILE_INPUT, launch, LINE_INPUT, LOG, logButtons,
-  logText, openPage, pageUrl, policyViolations, screenshot, typeLine} from './browser.mjs';
+import {chooseFile, clickLogEntry, coreMemorySize, expectLog, expectText, FILE_INPUT, launch,
+  insertLine, LINE_INPUT, LOG, logButtons, logText, openPage, pageUrl, pasteIntoLine,
+  policyViolations, screenshot, typeLine} from './browser.mjs';
 import {bytesAsText, fuzzInput, linesAsBytes, nativeAtWait, readSetup, runNative,
   scratchDir} from './support.mjs';
 
@@ -36,6 +38,15 @@ const nativeDump = (savePath) => JSON.parse(runNative(setup, ['--json', savePath
 const shownName = (name) => name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
 
 const visible = (page, selector) => page.$eval(selector, (e) => !e.closest('[hidden]'));
+const textOf = (page, selector) => page.$eval(selector, (e) => e.textContent);
+
+// A file dropped on the page, made in it: its name may be one no file on disk can have.
+const dropFile = (page, bytes, name) => page.evaluate((content, fileName) => {
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([new Uint8Array(content)], fileName));
+  document.querySelector('main').dispatchEvent(new DragEvent('drop',
+    {dataTransfer: transfer, bubbles: true, cancelable: true}));
+}, [...bytes], name);
 
 const groups = {
   // Every screen by typing, the log compared with the native program after each line, and a
@@ -296,16 +307,118 @@ const groups = {
 
     test('a file dropped on the page opens', async () => {
       const page = await openPage(browser, setup);
-      const bytes = [...fs.readFileSync(setup.demo_save)];
-      await page.evaluate((content) => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([new Uint8Array(content)], 'dropped.sav'));
-        document.querySelector('main').dispatchEvent(new DragEvent('drop',
-          {dataTransfer: transfer, bubbles: true, cancelable: true}));
-      }, bytes);
+      await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
       await expectLog(page, await nativeShows(setup.demo_save, []));
       assert.match(await page.$eval('#file-status', (e) => e.textContent), /^dropped\.sav: /);
     });
+
+    // The page shows a file's name through the core's own quoting, which standard error uses.
+    test('a name that would reorder or control its line shows as standard error quotes it',
+      async () => {
+        const page = await openPage(browser, setup);
+        for (const [name, quoted] of [['a\u202eb.sav', 'a?b.sav'],
+          ['c\u2066d\u200fe\x1b[2Jf.sav', 'c?d?e?[2Jf.sav']]) {
+          const shortSave = saveFromFuzzInput('seed-save-short', name);
+          const native = runNative(setup, [name], undefined, {cwd: dir});
+          const error = native.error.toString('utf8').trimEnd();
+          assert.ok(error.startsWith(`grimspire-inspect: '${quoted}': `), error);
+          await chooseFile(page, shortSave);
+          await expectText(page, '#session-end-text',
+            `The session has ended (exit status ${native.status}). ${error}`);
+          assert.equal(await textOf(page, '#file-status'),
+            `${quoted}: ${fs.statSync(shortSave).size} bytes, read in this browser.`);
+        }
+        // A name no file on disk can have, on a save that the overview shows.
+        const demo = fs.readFileSync(setup.demo_save);
+        const inUse = nativeDump(setup.demo_save).slots.filter((slot) => slot.in_use).length;
+        await dropFile(page, demo, 'x\u202ey\u0000z.sav');
+        await expectText(page, '#overview-status', `x?y?z.sav: ${inUse} of 8 files in use.`);
+        assert.equal(await textOf(page, '#file-status'),
+          `x?y?z.sav: ${demo.length} bytes, read in this browser.`);
+        assert.deepEqual(page.watched.errors, []);
+      });
+  },
+
+  // Files far larger than a save, and lines far longer than an answer: the page reads no more
+  // of a file than a save holds, and refuses such lines, the session going on as it was.
+  Limits() {
+    const bigDir = fs.mkdtempSync(path.join(os.tmpdir(), 'grimspire-page-'));
+    after(() => fs.rmSync(bigDir, {recursive: true, force: true}));
+    // A sparse file of `size` bytes that begins with `start`: it takes no room on disk.
+    const sparseFile = (name, size, start = new Uint8Array()) => {
+      const filePath = path.join(bigDir, name);
+      fs.writeFileSync(filePath, start);
+      fs.truncateSync(filePath, size);
+      return filePath;
+    };
+    const demo = fs.readFileSync(setup.demo_save);  // exactly as long as a save
+    const readPart = (filePath) => `${path.basename(filePath)}: ${fs.statSync(filePath).size} ` +
+      `bytes, of which the first ${demo.length}, all that a save holds, were read in this browser.`;
+    const GIB = 2 ** 30;
+
+    test('a file of 3 GiB opens as its first bytes, in the memory that a small save takes',
+      async () => {
+        const page = await openPage(browser, setup);
+        await chooseFile(page, setup.demo_save);
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        const small = await coreMemorySize(page);
+        const huge = sparseFile('huge.sav', 3 * GIB, demo);
+        await chooseFile(page, huge);
+        await expectText(page, '#file-status', readPart(huge));
+        await expectLog(page, await nativeShows(huge, []));
+        await typeLine(page, '1');
+        await expectLog(page, await nativeShows(huge, ['1']), 'the files of its first bytes');
+        assert.equal(await coreMemorySize(page), small);
+      });
+
+    test('a file of 1 GiB, then one of 1.1 GB, then the demo save', async () => {
+      const page = await openPage(browser, setup);
+      for (const big of [sparseFile('one.sav', GIB), sparseFile('more.sav', 1.1e9)]) {
+        await chooseFile(page, big);
+        await expectText(page, '#file-status', readPart(big));
+        await expectLog(page, await nativeShows(big, []));
+      }
+      await chooseFile(page, setup.demo_save);
+      await expectLog(page, await nativeShows(setup.demo_save, []));
+      await typeLine(page, '2');
+      await expectLog(page, await nativeShows(setup.demo_save, ['2']));
+      assert.equal(await visible(page, '#overview'), true);
+      assert.deepEqual(page.watched.errors, []);
+    });
+
+    test('a paste of 1 MB, a line past 64 KiB or past the session\'s 1 MiB is not sent',
+      async () => {
+        const page = await openPage(browser, setup);
+        await chooseFile(page, setup.demo_save);
+        const lines = [];
+        const shown = async () => bytesAsText(await nativeShows(setup.demo_save, lines));
+        await expectLog(page, await shown());
+        await pasteIntoLine(page, '2'.repeat(1000000));
+        await expectText(page, '#line-status', 'That text was not put in the line: a line holds ' +
+          'at most 64 KiB.');
+        assert.equal(await page.$eval(LINE_INPUT, (e) => e.value), '', 'the line box is empty');
+        // Fewer characters than that, but more bytes of UTF-8.
+        await insertLine(page, '\u00e9'.repeat(40000));
+        await expectText(page, '#line-status', 'That line was not sent: a line holds at most ' +
+          '64 KiB. The session goes on as it was.');
+        assert.equal(await logText(page), await shown());
+        // Lines of 64 KiB go, until the next would take the session's lines past 1 MiB.
+        const longest = 'x'.repeat(64 * 1024);
+        while (lines.length < 15) {
+          await insertLine(page, longest);
+          lines.push(longest);
+        }
+        await expectLog(page, await shown());
+        assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
+        await insertLine(page, longest);
+        await expectText(page, '#line-status', 'That line was not sent: the lines of one ' +
+          'session hold at most 1 MiB in all. The session goes on as it was.');
+        assert.equal(await logText(page), await shown());
+        await typeLine(page, '2');
+        lines.push('2');
+        await expectLog(page, await shown(), 'the session goes on');
+        assert.deepEqual(page.watched.errors, []);
+      });
   },
 
   // Every request the page makes, through a whole visit: none but the page itself.
