@@ -318,7 +318,7 @@ const groups = {
         const page = await openPage(browser, setup);
         for (const [name, quoted] of [['a\u202eb.sav', 'a?b.sav'],
           ['c\u2066d\u200fe\x1b[2Jf.sav', 'c?d?e?[2Jf.sav']]) {
-          const shortSave = saveFromFuzzInput('seed-save-short', name);
+          const shortSave = saveFromFuzzInput('sessions/seed-save-short', name);
           const native = runNative(setup, [name], undefined, {cwd: dir});
           const error = native.error.toString('utf8').trimEnd();
           assert.ok(error.startsWith(`grimspire-inspect: '${quoted}': `), error);
