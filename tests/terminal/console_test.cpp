@@ -300,6 +300,10 @@ TEST(TerminalSafeTextTest, KeepsValidCharactersAndShowsEverythingElseAsQuestionM
         // A bad second, third or fourth byte: the lead and what came before the bad byte are
         // "?", and the bad byte is read again on its own, so an ESC there is still caught.
         {"\xc3z", "?z"},
+        // Just past either end of the range a byte after the lead may take.
+        {"\xc3\x7f", "??"},
+        {"\xc3\xc0", "??"},
+        {"\xe2\xc0\x80", "???"},
         {"\xe2z", "?z"},
         {"\xe2\x82z", "??z"},
         {"\xf0\x9f\x98z", "???z"},
