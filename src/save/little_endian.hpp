@@ -1,16 +1,18 @@
-// Little-endian fields of a slot image; every multi-byte field is read and written through these.
+// The numbers of a slot image, little-endian: every field of the layout that holds a number is
+// read and written through these, as wide as the layout says it is.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "save/save_image.hpp"
+
 namespace grimspire {
 
-std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t offset);
+// The unsigned number in `field`, at most 4 bytes wide.
+std::uint32_t read_little_endian(std::span<const std::uint8_t> bytes, ByteRange field);
 
-void write_u16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value);
-void write_u32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);
+// Writes the low `field.size` bytes of `value` into `field`.
+void write_little_endian(std::span<std::uint8_t> bytes, ByteRange field, std::uint32_t value);
 
 }  // namespace grimspire
