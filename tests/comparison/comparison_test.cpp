@@ -347,51 +347,6 @@ TEST(ComparisonTest, TheDemoSavePlayedOnAsItsGoldenComparison) {
     }
 }
 
-// A save of random bytes, some of its files marked in use, and a second one made from it as a
-// player's next save might be: some files as they were, some with a few bytes changed, some
-// started, erased or replaced.
-struct RandomPair {
-    Bytes old_save;
-    Bytes new_save;
-};
-
-RandomPair random_pair(std::mt19937& random) {
-    const auto byte = [&random] { return static_cast<std::uint8_t>(random() & 0xFF); };
-    const auto chance = [&random](unsigned percent) { return random() % 100 < percent; };
-    RandomPair pair;
-    pair.old_save.resize(SAVE_FILE_SIZE);
-    for (std::uint8_t& b : pair.old_save) b = chance(70) ? 0 : byte();
-    for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
-        std::uint8_t& mark = pair.old_save[SLOT_BASE_OFFSET + SLOT_SIZE * k];
-        mark = chance(60) ? SLOT_IN_USE_MARK : byte();
-    }
-    pair.new_save = pair.old_save;
-    if (chance(30)) {
-        pair.new_save[random() % SLOT_BASE_OFFSET] = byte();
-    }
-    for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
-        const std::size_t start = SLOT_BASE_OFFSET + SLOT_SIZE * k;
-        const auto what = random() % 10;
-        if (what < 3) continue;  // as it was
-        if (what == 9) {         // another file altogether
-            for (std::size_t i = 0; i < SLOT_SIZE; ++i) pair.new_save[start + i] = byte();
-        } else if (what == 8) {  // the mark flipped
-            pair.new_save[start] ^= SLOT_IN_USE_MARK;
-        }
-        const auto changes = 1 + random() % 12;
-        for (std::size_t c = 0; c < changes; ++c) {
-            // Often next to the one before, so that runs form and cross fields.
-            const std::size_t at = 1 + random() % (SLOT_SIZE - 4);
-            const std::size_t length = 1 + random() % 4;
-            for (std::size_t i = at; i < at + length; ++i) {
-                pair.new_save[start + i] =
-                    chance(50) ? byte() : std::uint8_t(pair.new_save[start + i] + 1);
-            }
-        }
-    }
-    return pair;
-}
-
 Json dump_of(const Bytes& save) {
     MemorySaveFile file(save);
     StringOutput output;
@@ -485,7 +440,7 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
     std::mt19937 random(20261223);
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const RandomPair pair = random_pair(random);
+        const fixture::SavePair pair = fixture::random_save_pair(random);
         SaveArea before;
         SaveArea after;
         MemorySaveFile old_file(pair.old_save);
