@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "catalogue/catalogue.hpp"
 #include "comparison/comparison.hpp"
@@ -12,52 +13,46 @@ namespace grimspire {
 namespace {
 
 // The longest runs of bytes that differ between `before` and `after` where `explained` is false.
-template <std::size_t N>
-std::vector<ByteRun> runs_of(std::span<const std::uint8_t, N> before,
-                             std::span<const std::uint8_t, N> after,
-                             const std::array<bool, N>& explained) {
-    std::vector<ByteRun> runs;
+std::vector<ByteRange> runs_of(std::span<const std::uint8_t> before,
+                               std::span<const std::uint8_t> after,
+                               std::span<const bool> explained) {
+    std::vector<ByteRange> runs;
     bool in_run = false;
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < before.size(); ++i) {
         const bool raw = before[i] != after[i] && !explained[i];
-        if (!raw) {
-            in_run = false;
-            continue;
+        if (raw && in_run) {
+            ++runs.back().size;
+        } else if (raw) {
+            runs.push_back({i, 1});
         }
-        if (!in_run) {
-            runs.push_back({i, {}, {}});
-            in_run = true;
-        }
-        runs.back().old_bytes.push_back(before[i]);
-        runs.back().new_bytes.push_back(after[i]);
+        in_run = raw;
     }
     return runs;
 }
 
-Change field_change(ChangeKind kind, std::size_t index, ByteRange bytes) {
-    Change change;
+// A field of one value changed: it accounts for its bytes.
+void add_change(std::vector<Change>& changes, ChangeKind kind, std::size_t index, ByteRange bytes) {
+    Change& change = changes.emplace_back();
     change.kind = kind;
     change.index = index;
-    change.bytes = {bytes};
-    return change;
+    change.bytes.push_back(bytes);
 }
 
 // A list field of one byte per entry, owned when it is not zero: what was gained and lost, each
 // entry listed accounting for its own byte.
-template <std::size_t N>
 void add_owned_change(std::vector<Change>& changes, ChangeKind kind, ByteRange field,
-                      const std::array<std::uint8_t, N>& before,
-                      const std::array<std::uint8_t, N>& after, std::size_t first_row) {
+                      std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                      std::size_t first_row) {
     Change change;
     change.kind = kind;
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < before.size(); ++i) {
         const bool had = before[i] != 0;
         const bool has = after[i] != 0;
         if (had == has) {
             continue;
         }
         (has ? change.gained : change.lost).push_back(first_row + i);
-        change.bytes.push_back(slot_field::element(field, N, i));
+        change.bytes.push_back(slot_field::element(field, before.size(), i));
     }
     if (!change.bytes.empty()) {
         changes.push_back(std::move(change));
@@ -67,32 +62,32 @@ void add_owned_change(std::vector<Change>& changes, ChangeKind kind, ByteRange f
 // Both files in use: a change for each field whose shown value differs, in the dump's order.
 std::vector<Change> field_changes(const SlotRecord& before, const SlotRecord& after) {
     std::vector<Change> changes;
-    if (slot_name(before) != slot_name(after)) {
-        changes.push_back(field_change(ChangeKind::Name, 0, slot_field::NAME));
+    // The names as shown: up to the first zero character, which the decoded name always holds.
+    if (std::string_view(before.name.data()) != std::string_view(after.name.data())) {
+        add_change(changes, ChangeKind::Name, 0, slot_field::NAME);
     }
     if (before.play_time != after.play_time) {
-        changes.push_back(field_change(ChangeKind::PlayTime, 0, slot_field::PLAY_TIME));
+        add_change(changes, ChangeKind::PlayTime, 0, slot_field::PLAY_TIME);
     }
     for (std::size_t i = 0; i < NUMBER_FIELDS.size(); ++i) {
         const NumberField& field = NUMBER_FIELDS[i];
         if (field.value(before) != field.value(after)) {
-            changes.push_back(field_change(ChangeKind::Number, i, field.bytes));
+            add_change(changes, ChangeKind::Number, i, field.bytes);
         }
     }
     for (const StatSourceName& source : STAT_SOURCE_NAMES) {
         for (const StatName& stat : STAT_NAMES) {
             if (stat_value(before, stat.stat, source.source) !=
                 stat_value(after, stat.stat, source.source)) {
-                changes.push_back(field_change(ChangeKind::Stat,
-                                               stat_index(stat.stat, source.source),
-                                               stat_field(stat.stat, source.source)));
+                add_change(changes, ChangeKind::Stat, stat_index(stat.stat, source.source),
+                           stat_field(stat.stat, source.source));
             }
         }
     }
     for (std::size_t i = 0; i < EQUIPMENT_FIELDS.size(); ++i) {
         const EquipmentField& field = EQUIPMENT_FIELDS[i];
         if (before.*field.stored != after.*field.stored) {
-            changes.push_back(field_change(ChangeKind::Equipment, i, field.bytes));
+            add_change(changes, ChangeKind::Equipment, i, field.bytes);
         }
     }
     // Card table row 0 is "None": the slot's first card byte is row 1.
@@ -115,7 +110,7 @@ std::vector<Change> field_changes(const SlotRecord& before, const SlotRecord& af
                      after.relics_owned, 0);
     if (before.stored_checksum != after.stored_checksum ||
         slot_checksum(before.raw) != slot_checksum(after.raw)) {
-        changes.push_back(field_change(ChangeKind::Checksum, 0, slot_field::CHECKSUM));
+        add_change(changes, ChangeKind::Checksum, 0, slot_field::CHECKSUM);
     }
     return changes;
 }
@@ -132,7 +127,8 @@ std::optional<FileComparison> compare_files(const SlotRecord& before, std::size_
         in_use.kind = ChangeKind::InUse;
         in_use.bytes = {slot_field::IN_USE,
                         {slot_field::NAME.end(), SLOT_SIZE - slot_field::NAME.end()}};
-        pair.changes = {in_use, field_change(ChangeKind::Name, 0, slot_field::NAME)};
+        pair.changes = {in_use};
+        add_change(pair.changes, ChangeKind::Name, 0, slot_field::NAME);
     } else if (before.in_use) {
         pair.changes = field_changes(before, after);
     }
@@ -143,7 +139,7 @@ std::optional<FileComparison> compare_files(const SlotRecord& before, std::size_
                         true);
         }
     }
-    pair.bytes = runs_of<SLOT_SIZE>(before.raw, after.raw, explained);
+    pair.bytes = runs_of(before.raw, after.raw, explained);
     return pair;
 }
 
@@ -152,6 +148,8 @@ std::optional<FileComparison> compare_files(const SlotRecord& before, std::size_
 Comparison compare_saves(const SaveArea& old_save, const SaveArea& new_save,
                          std::optional<FilePair> files) {
     Comparison comparison;
+    comparison.old_header = &old_save.header;
+    comparison.new_header = &new_save.header;
     const auto add = [&](std::size_t old_file, std::size_t new_file) {
         if (auto pair = compare_files(old_save.image.slots[old_file], old_file,
                                       new_save.image.slots[new_file], new_file)) {
@@ -162,8 +160,8 @@ Comparison compare_saves(const SaveArea& old_save, const SaveArea& new_save,
         add(files->old_file, files->new_file);
         return comparison;
     }
-    comparison.header = runs_of<SLOT_BASE_OFFSET>(old_save.header, new_save.header,
-                                                  std::array<bool, SLOT_BASE_OFFSET>{});
+    comparison.header =
+        runs_of(old_save.header, new_save.header, std::array<bool, SLOT_BASE_OFFSET>{});
     for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
         add(k, k);
     }

@@ -1,5 +1,6 @@
 // The comparison for scripts, written as the dump writes its values (doc/
 // grimspire-inspect-diff.schema.json is its contract).
+#include <span>
 #include <string_view>
 
 #include "catalogue/catalogue.hpp"
@@ -15,10 +16,12 @@ void write_member(JsonWriter& json, std::string_view key, std::int64_t value) {
     json.number(value);
 }
 
-void write_hex(JsonWriter& json, std::string_view key, const std::vector<std::uint8_t>& bytes) {
+// The run's bytes of `bytes`, two hexadecimal digits each.
+void write_hex(JsonWriter& json, std::string_view key, std::span<const std::uint8_t> bytes,
+               ByteRange run) {
     constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     std::string text;
-    for (const std::uint8_t byte : bytes) {
+    for (const std::uint8_t byte : bytes.subspan(run.offset, run.size)) {
         text.push_back(HEX_DIGITS[byte >> 4]);
         text.push_back(HEX_DIGITS[byte & 0x0F]);
     }
@@ -119,7 +122,7 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
             std::string key = "equipment.";
             key.append(field.key);
             write_values(json, key, before, after, [&json, &field](const SlotRecord& r) {
-                write_equipped_value(json, r.*field.stored, field.shown(r));
+                write_equipped_value(json, r.*field.stored, field.shown(r.*field.stored));
             });
             break;
         }
@@ -154,13 +157,13 @@ void write_file(JsonWriter& json, const FileComparison& pair) {
     json.end_array();
     json.key("bytes");
     json.begin_array();
-    for (const ByteRun& run : pair.bytes) {
+    for (const ByteRange run : pair.bytes) {
         json.begin_object();
         write_member(json, "slot_offset", static_cast<std::int64_t>(run.offset));
         write_member(json, "old_offset", file_offset(pair.old_file, run.offset));
         write_member(json, "new_offset", file_offset(pair.new_file, run.offset));
-        write_hex(json, "old", run.old_bytes);
-        write_hex(json, "new", run.new_bytes);
+        write_hex(json, "old", pair.old_record->raw, run);
+        write_hex(json, "new", pair.new_record->raw, run);
         json.end_object();
     }
     json.end_array();
@@ -177,11 +180,11 @@ std::string comparison_json(const Comparison& comparison) {
     json.boolean(comparison.same());
     json.key("header");
     json.begin_array();
-    for (const ByteRun& run : comparison.header) {
+    for (const ByteRange run : comparison.header) {
         json.begin_object();
         write_member(json, "offset", static_cast<std::int64_t>(run.offset));
-        write_hex(json, "old", run.old_bytes);
-        write_hex(json, "new", run.new_bytes);
+        write_hex(json, "old", *comparison.old_header, run);
+        write_hex(json, "new", *comparison.new_header, run);
         json.end_object();
     }
     json.end_array();

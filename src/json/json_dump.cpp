@@ -33,7 +33,7 @@ void write_equipment(JsonWriter& json, const SlotRecord& record) {
     json.begin_object();
     for (const EquipmentField& field : EQUIPMENT_FIELDS) {
         json.key(field.key);
-        write_equipped_value(json, record.*field.stored, field.shown(record));
+        write_equipped_value(json, record.*field.stored, field.shown(record.*field.stored));
     }
     json.end_object();
 }

@@ -63,15 +63,15 @@ const std::array<StatName, 4> STAT_NAMES = {{
 
 const std::array<EquipmentField, 5> EQUIPMENT_FIELDS = {{
     {"action_card", "Action Card", slot_field::ACTION_CARD, &SlotRecord::action_card,
-     [](const SlotRecord& r) { return shown_equipment(r).action.name; }},
+     [](std::uint8_t stored) { return shown_action_card(stored).name; }},
     {"attribute_card", "Attribute Card", slot_field::ATTRIBUTE_CARD, &SlotRecord::attribute_card,
-     [](const SlotRecord& r) { return shown_equipment(r).attribute.name; }},
+     [](std::uint8_t stored) { return shown_attribute_card(stored).name; }},
     {"armor", "Armor", slot_field::ARMOR, &SlotRecord::armor,
-     [](const SlotRecord& r) { return shown_equipment(r).armor.name; }},
+     [](std::uint8_t stored) { return shown_item(stored).name; }},
     {"arm_1", "Arm 1", slot_field::ARM_1, &SlotRecord::arm_1,
-     [](const SlotRecord& r) { return shown_equipment(r).arm_1.name; }},
+     [](std::uint8_t stored) { return shown_item(stored).name; }},
     {"arm_2", "Arm 2", slot_field::ARM_2, &SlotRecord::arm_2,
-     [](const SlotRecord& r) { return shown_equipment(r).arm_2.name; }},
+     [](std::uint8_t stored) { return shown_item(stored).name; }},
 }};
 
 }  // namespace grimspire

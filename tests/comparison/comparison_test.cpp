@@ -426,6 +426,22 @@ Json expected_changes(const Json& before, const Json& after) {
     return changes;
 }
 
+std::size_t file_offset(std::size_t file, std::size_t slot_offset) {
+    return SLOT_BASE_OFFSET + SLOT_SIZE * file + slot_offset;
+}
+
+// A run of the JSON document holds each save's bytes at its offset in that save.
+void expect_run_holds(const Json& run, std::size_t old_offset, std::size_t new_offset,
+                      const fixture::SavePair& pair) {
+    const std::string old_hex = run["old"];
+    const std::string new_hex = run["new"];
+    ASSERT_EQ(new_hex.size(), old_hex.size());
+    for (std::size_t i = 0; i < old_hex.size() / 2; ++i) {
+        EXPECT_EQ(std::stoi(old_hex.substr(2 * i, 2), nullptr, 16), pair.old_save[old_offset + i]);
+        EXPECT_EQ(std::stoi(new_hex.substr(2 * i, 2), nullptr, 16), pair.new_save[new_offset + i]);
+    }
+}
+
 std::size_t columns(const std::string& line) {
     return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -454,11 +470,9 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
 
         // The header: its runs are exactly its differing bytes, unless --files.
         std::vector<int> header_counts(SLOT_BASE_OFFSET, 0);
-        for (const ByteRun& run : comparison.header) {
-            for (std::size_t i = 0; i < run.old_bytes.size(); ++i) {
-                ++header_counts[run.offset + i];
-                EXPECT_EQ(run.old_bytes[i], pair.old_save[run.offset + i]);
-                EXPECT_EQ(run.new_bytes[i], pair.new_save[run.offset + i]);
+        for (const ByteRange run : comparison.header) {
+            for (std::size_t i = run.offset; i < run.end(); ++i) {
+                ++header_counts[i];
             }
         }
         for (std::size_t i = 0; i < SLOT_BASE_OFFSET; ++i) {
@@ -509,13 +523,10 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
                     std::all_of(counts.begin(), counts.end(), [](int c) { return c == 1; }));
                 EXPECT_TRUE(file.bytes.empty());
             }
-            for (const ByteRun& run : file.bytes) {
-                for (std::size_t i = 0; i < run.old_bytes.size(); ++i) {
-                    const std::size_t at = run.offset + i;
+            for (const ByteRange run : file.bytes) {
+                for (std::size_t at = run.offset; at < run.end(); ++at) {
                     ++counts[at];
                     raw[at] = true;
-                    EXPECT_EQ(run.old_bytes[i], was.raw[at]);
-                    EXPECT_EQ(run.new_bytes[i], is.raw[at]);
                     EXPECT_NE(was.raw[at], is.raw[at]) << "a byte that does not differ, " << at;
                 }
             }
@@ -526,8 +537,8 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
             }
             // The longest runs: two runs never touch, and a run never stops at a differing byte
             // that no change accounts for (each such byte is in a run, as the counts show).
-            for (const ByteRun& run : file.bytes) {
-                const std::size_t end = run.offset + run.old_bytes.size();
+            for (const ByteRange run : file.bytes) {
+                const std::size_t end = run.end();
                 EXPECT_FALSE(end < SLOT_SIZE && raw[end]) << end;
                 EXPECT_FALSE(run.offset > 0 && raw[run.offset - 1]) << run.offset;
             }
@@ -536,18 +547,14 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
             const Json& listed_file = document["files"][listed - 1];
             EXPECT_EQ(listed_file["changes"], expected);
             for (const Json& run : listed_file["bytes"]) {
-                const std::string old_hex = run["old"];
-                const std::size_t old_offset = run["old_offset"];
-                const std::size_t new_offset = run["new_offset"];
-                ASSERT_EQ(run["new"].get<std::string>().size(), old_hex.size());
-                for (std::size_t i = 0; i < old_hex.size() / 2; ++i) {
-                    EXPECT_EQ(std::stoi(old_hex.substr(2 * i, 2), nullptr, 16),
-                              pair.old_save[old_offset + i]);
-                    EXPECT_EQ(
-                        std::stoi(run["new"].get<std::string>().substr(2 * i, 2), nullptr, 16),
-                        pair.new_save[new_offset + i]);
-                }
+                const std::size_t slot_offset = run["slot_offset"];
+                EXPECT_EQ(run["old_offset"], file_offset(files_compared.old_file, slot_offset));
+                EXPECT_EQ(run["new_offset"], file_offset(files_compared.new_file, slot_offset));
+                expect_run_holds(run, run["old_offset"], run["new_offset"], pair);
             }
+        }
+        for (const Json& run : document["header"]) {
+            expect_run_holds(run, run["offset"], run["offset"], pair);
         }
         EXPECT_EQ(listed, comparison.files.size());
         const std::string text = comparison_text(comparison);

@@ -20,13 +20,6 @@ struct FilePair {
     std::size_t new_file = 0;
 };
 
-// A run of adjacent bytes that differ and that no listed change accounts for.
-struct ByteRun {
-    std::size_t offset = 0;  // in the slot, or in the file for the header
-    std::vector<std::uint8_t> old_bytes;
-    std::vector<std::uint8_t> new_bytes;  // as long as old_bytes
-};
-
 // What a change is of, in the order the changes of a file are listed.
 enum class ChangeKind {
     InUse,  // the slot is in use on one side only: this and a Name change account for it all
@@ -58,11 +51,15 @@ struct FileComparison {
     const SlotRecord* old_record = nullptr;
     const SlotRecord* new_record = nullptr;
     std::vector<Change> changes;
-    std::vector<ByteRun> bytes;  // by offset in the slot
+    // The runs of adjacent bytes that differ and that no change accounts for, in the slot.
+    std::vector<ByteRange> bytes;
 };
 
 struct Comparison {
-    std::vector<ByteRun> header;  // by offset in the file; empty when a pair of files is compared
+    const SaveHeader* old_header = nullptr;  // the compared saves' own
+    const SaveHeader* new_header = nullptr;
+    // The runs of header bytes that differ, in the file; none when a pair of files is compared.
+    std::vector<ByteRange> header;
     std::vector<FileComparison> files;
 
     bool same() const { return header.empty() && files.empty(); }

@@ -54,13 +54,14 @@ struct StatName {
 extern const std::array<StatName, 4> STAT_NAMES;
 
 // The five places of the equipment, in the equipment page's order (the slot stores the attribute
-// card first): the dump's key, the page's name, the place's byte, and what the page shows there.
+// card first): the dump's key, the page's name, the place's byte, and the name the page shows
+// for a byte stored there, as shown_equipment gives it.
 struct EquipmentField {
     std::string_view key;
     std::string_view label;
     ByteRange bytes;
     std::uint8_t SlotRecord::*stored;
-    std::string (*shown)(const SlotRecord&);
+    std::string (*shown)(std::uint8_t stored);
 };
 extern const std::array<EquipmentField, 5> EQUIPMENT_FIELDS;
 
