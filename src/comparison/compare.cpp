@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "catalogue/catalogue.hpp"
 #include "comparison/comparison.hpp"
 #include "slot_view/slot_view.hpp"
 

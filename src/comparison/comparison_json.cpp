@@ -11,6 +11,10 @@
 namespace grimspire {
 namespace {
 
+std::int64_t signed_number(std::size_t value) {
+    return static_cast<std::int64_t>(value);
+}
+
 void write_member(JsonWriter& json, std::string_view key, std::int64_t value) {
     json.key(key);
     json.number(value);
@@ -27,10 +31,6 @@ void write_hex(JsonWriter& json, std::string_view key, std::span<const std::uint
     }
     json.key(key);
     json.string(text);
-}
-
-std::int64_t file_offset(std::size_t file, std::size_t slot_offset) {
-    return static_cast<std::int64_t>(SLOT_BASE_OFFSET + SLOT_SIZE * file + slot_offset);
 }
 
 // The change's field and its old and new values, each written by `write_value` from its record.
@@ -160,8 +160,8 @@ void write_file(JsonWriter& json, const FileComparison& pair) {
     for (const ByteRange run : pair.bytes) {
         json.begin_object();
         write_member(json, "slot_offset", static_cast<std::int64_t>(run.offset));
-        write_member(json, "old_offset", file_offset(pair.old_file, run.offset));
-        write_member(json, "new_offset", file_offset(pair.new_file, run.offset));
+        write_member(json, "old_offset", signed_number(slot_start(pair.old_file) + run.offset));
+        write_member(json, "new_offset", signed_number(slot_start(pair.new_file) + run.offset));
         write_hex(json, "old", pair.old_record->raw, run);
         write_hex(json, "new", pair.new_record->raw, run);
         json.end_object();

@@ -19,9 +19,8 @@ constexpr std::size_t BYTES_PER_ROW = 8;  // of a run too long for one line
 constexpr std::string_view ARROW = " -> ";
 
 // A line put together apart, so that its width is known, in a buffer of its own. The members are
-// defined out of the class, so that they are not inlined into every piece of every line: that made
-// this file several times the size, and all of the static program's code is in memory from its
-// start (README, Performance).
+// defined out of the class, so that they are called rather than copied into every piece of every
+// line: all of the static program's code is in memory from its start (README, Performance).
 class Line {
   public:
     Line& operator<<(std::string_view text);
@@ -119,18 +118,14 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     }
 }
 
-std::size_t file_offset(std::size_t file, std::size_t slot_offset) {
-    return SLOT_BASE_OFFSET + SLOT_SIZE * file + slot_offset;
-}
-
 void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
     lines << "  Other bytes: slot ";
     write_offsets(lines, run.offset, run.size);
     lines << (pair.old_file == pair.new_file ? " (file " : " (old file ");
-    write_offsets(lines, file_offset(pair.old_file, run.offset), run.size);
+    write_offsets(lines, slot_start(pair.old_file) + run.offset, run.size);
     if (pair.old_file != pair.new_file) {
         lines << ", new file ";
-        write_offsets(lines, file_offset(pair.new_file, run.offset), run.size);
+        write_offsets(lines, slot_start(pair.new_file) + run.offset, run.size);
     }
     lines << ")";
     write_run_bytes(lines, pair.old_record->raw, pair.new_record->raw, run);

@@ -11,18 +11,10 @@
 namespace grimspire {
 namespace {
 
-constexpr std::array<std::size_t, SLOT_COUNT> SLOT_OFFSETS = [] {
-    std::array<std::size_t, SLOT_COUNT> offsets{};
-    for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
-        offsets[i] = SLOT_BASE_OFFSET + SLOT_SIZE * i;
-    }
-    return offsets;
-}();
-
 LoadFailure short_read_failure(std::size_t slot, std::size_t arrived) {
     return {"Error: read " + std::to_string(arrived) + " of " + std::to_string(SLOT_SIZE) +
                 " bytes for file " + std::to_string(slot) + "\n",
-            SLOT_OFFSETS[slot] + arrived, 0, false};
+            slot_start(slot) + arrived, 0, false};
 }
 
 // A number as the record holds it: the field's bytes as an unsigned number of the record's width,
@@ -82,9 +74,9 @@ void decode_slot(SlotRecord& record) {
 
 LoadFailure short_file_failure(std::uint64_t length) {
     for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) {
-        const std::uint64_t end = SLOT_OFFSETS[slot] + SLOT_SIZE;
+        const std::uint64_t end = slot_start(slot) + SLOT_SIZE;
         if (length < end) {
-            const std::uint64_t start = SLOT_OFFSETS[slot];
+            const std::uint64_t start = slot_start(slot);
             LoadFailure failure = short_read_failure(
                 slot, length > start ? static_cast<std::size_t>(length - start) : 0);
             failure.length_seen = length;
@@ -95,8 +87,7 @@ LoadFailure short_file_failure(std::uint64_t length) {
 }
 
 LoadFailure seek_failure(int error_number) {
-    return {"Error: couldn't seek to position for savefile 0\n", SLOT_OFFSETS[0], error_number,
-            true};
+    return {"Error: couldn't seek to position for savefile 0\n", slot_start(0), error_number, true};
 }
 
 namespace {
@@ -110,7 +101,7 @@ void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image)
         throw short_file_failure(*size);
     }
     // The slots lie end to end after the header, so one positioning and one read take them all.
-    if (!file.seek(SLOT_OFFSETS[0] - header.size())) {
+    if (!file.seek(slot_start(0) - header.size())) {
         throw seek_failure(file.last_error());
     }
     std::array<std::span<std::uint8_t>, SLOT_COUNT + 1> pieces;

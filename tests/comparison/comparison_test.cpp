@@ -426,10 +426,6 @@ Json expected_changes(const Json& before, const Json& after) {
     return changes;
 }
 
-std::size_t file_offset(std::size_t file, std::size_t slot_offset) {
-    return SLOT_BASE_OFFSET + SLOT_SIZE * file + slot_offset;
-}
-
 // A run of the JSON document holds each save's bytes at its offset in that save.
 void expect_run_holds(const Json& run, std::size_t old_offset, std::size_t new_offset,
                       const fixture::SavePair& pair) {
@@ -548,8 +544,8 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
             EXPECT_EQ(listed_file["changes"], expected);
             for (const Json& run : listed_file["bytes"]) {
                 const std::size_t slot_offset = run["slot_offset"];
-                EXPECT_EQ(run["old_offset"], file_offset(files_compared.old_file, slot_offset));
-                EXPECT_EQ(run["new_offset"], file_offset(files_compared.new_file, slot_offset));
+                EXPECT_EQ(run["old_offset"], slot_start(files_compared.old_file) + slot_offset);
+                EXPECT_EQ(run["new_offset"], slot_start(files_compared.new_file) + slot_offset);
                 expect_run_holds(run, run["old_offset"], run["new_offset"], pair);
             }
         }

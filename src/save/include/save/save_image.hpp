@@ -18,6 +18,11 @@ inline constexpr std::size_t SLOT_SIZE = 976;
 inline constexpr std::size_t SLOT_COUNT = 8;
 inline constexpr std::size_t SAVE_FILE_SIZE = SLOT_BASE_OFFSET + SLOT_COUNT * SLOT_SIZE;
 
+// Where slot `slot` (counted from 0) starts in the file: the slots lie end to end after the header.
+constexpr std::size_t slot_start(std::size_t slot) {
+    return SLOT_BASE_OFFSET + SLOT_SIZE * slot;
+}
+
 inline constexpr std::uint8_t SLOT_IN_USE_MARK = 0xFF;
 inline constexpr std::size_t NAME_LENGTH = 8;
 inline constexpr std::uint8_t NAME_BIAS = 0x40;        // name byte 1 stands for 'A'
