@@ -91,7 +91,8 @@ void write_hex(Lines& lines, Bytes bytes, ByteRange run, std::size_t from, std::
     constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     for (std::size_t i = run.offset + from; i < run.offset + from + count && i < run.end(); ++i) {
         const char digits[] = {' ', HEX_DIGITS[bytes[i] >> 4], HEX_DIGITS[bytes[i] & 0x0F]};
-        lines << std::string_view(digits + (i == run.offset + from ? 1 : 0), digits + 3);
+        const std::size_t skip = i == run.offset + from ? 1 : 0;  // no space before the first
+        lines << std::string_view(digits + skip, sizeof digits - skip);
     }
 }
 
