@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures the release program against the floor, a static C program that does only the work
 no run can skip: open the save, read its eight slots, write the session's output in one write and
-read standard input to the end.
+read standard input to the end (for a comparison: open both saves, read the save area of each and
+write the output in one write).
 
     bench/run.py [--pairs N] [--no-callgrind] [--keep DIR] [--compare SOURCE]
 
@@ -45,7 +46,8 @@ PIPE_LINES = (50_000, 100_000)
 SPARSE_SIZE = 4 << 30
 
 GOALS = {"open and exit": 1.2, "one screen": 1.25, "one screen, then end of input": 1.25,
-         "full tour": 2.0, "full tour of six files": 2.0}  # both tours: the same kind of run
+         "full tour": 2.0, "full tour of six files": 2.0,  # both tours: the same kind of run
+         "--diff of two saves": 1.25}
 SIX_FILES = 6
 MEMORY_GOAL = 1.25
 
@@ -138,6 +140,8 @@ class Workload:
     lines: list
     save: Path
     stdin: str = "file"  # or "pipe"
+    # A comparison: the program runs as `--diff save compared_with`, and its floor opens both.
+    compared_with: Path = None
     input: Path = None
     expected: Path = None
     status: int = 0
@@ -182,7 +186,10 @@ class Bench:
         _, _, workload.status, out = self.measured("time", workload, self.command(workload))
         shutil.copyfile(out, workload.expected)
         floor = self.work / f"floor-{slug(workload.name)}"
-        compile_c(BENCH / "floor.c", floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"')
+        defines = [f'-DFLOOR_OUTPUT_FILE="{workload.expected}"']
+        if workload.compared_with:
+            defines.append(f"-DFLOOR_COMPARISON_STATUS={workload.status}")
+        compile_c(BENCH / "floor.c", floor, *defines)
         workload.floors = executable_copies(floor, floor)
         for copy in range(COPIES):
             commands = [(self.command(workload, copy), "program"),
@@ -193,10 +200,15 @@ class Bench:
                 _, _, status, out = self.measured("time", workload, command)
                 self.check(workload, out, status, who)
 
-    def command(self, workload, copy=0):
-        return [self.programs[copy], workload.save]
+    def command(self, workload, copy=0, programs=None):
+        program = (programs or self.programs)[copy]
+        if workload.compared_with:
+            return [program, "--diff", workload.save, workload.compared_with]
+        return [program, workload.save]
 
     def floor_command(self, workload, copy=0):
+        if workload.compared_with:
+            return [workload.floors[copy], workload.save, workload.compared_with]
         return [workload.floors[copy], workload.save]
 
     def time_pair(self, workload, pair, unconfined=False):
@@ -211,7 +223,7 @@ class Bench:
             runs.append(([self.others[copy], workload.save], workload.other_ns,
                          "the program compared"))
         if unconfined:
-            runs.append(([self.unconfined[copy], workload.save], workload.unconfined_ns,
+            runs.append((self.command(workload, copy, self.unconfined), workload.unconfined_ns,
                          "the program with the sandbox off"))
         floor_first = pair // COPIES % 2 == 1
         for command, times, who in reversed(runs) if floor_first else runs:
@@ -230,7 +242,7 @@ class Bench:
                 for _ in range(runs))
 
     def instructions(self, workload):
-        workload.program_ir = callgrind([self.unconfined[0], workload.save], workload)
+        workload.program_ir = callgrind(self.command(workload, 0, self.unconfined), workload)
         workload.floor_ir = callgrind(self.floor_command(workload), workload)
         if self.others:
             workload.other_ir = callgrind([self.others_unconfined[0], workload.save], workload)
@@ -311,6 +323,21 @@ def six_file_save(demo, path):
     return path
 
 
+def played_on_save(demo, path):
+    """The demo save as it might be saved after a little more play: in file 1 a level up and a
+    Potion fewer, a byte no field covers and its checksum to match; a header byte set."""
+    data = bytearray(demo.read_bytes())
+    slot = SLOT_BASE_OFFSET  # file 1
+    level, potion, uncovered, checksum = 764, 900 + 41, 20, 9
+    data[slot + level] += 1
+    data[slot + potion] -= 1
+    data[slot + uncovered] = 0x2A
+    data[slot + checksum] = (sum(data[slot:slot + SLOT_SIZE]) - data[slot + checksum]) % 256
+    data[3] = 0x01
+    path.write_bytes(bytes(data))
+    return path
+
+
 def load():
     return Path("/proc/loadavg").read_text().split()[0]
 
@@ -361,6 +388,8 @@ def main():
         six = six_file_save(demo, work / "six-files.sav")
         six_tour = Workload("full tour of six files", tour_lines(slots_in_use(six)), six)
         screens.append(six_tour)
+        played_on = played_on_save(demo, work / "played-on.sav")
+        screens.append(Workload("--diff of two saves", [], demo, compared_with=played_on))
         pipes = [Workload(f"{n:,} lines through a pipe", walk_lines(n), demo, "pipe") for n in PIPE_LINES]
         sparse_tour = Workload("full tour, 4 GiB sparse save", tour_lines(slots), sparse)
         everything = screens + pipes + [sparse_tour]

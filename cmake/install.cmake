@@ -35,8 +35,9 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz
 install(FILES README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${CMAKE_BINARY_DIR}/demo.sav DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
-# The JSON dump's contract, for scripts and validators to read.
-install(FILES doc/grimspire-inspect.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+# The contracts of the JSON dump and of the comparison's JSON, for scripts and validators to read.
+install(FILES doc/grimspire-inspect.schema.json doc/grimspire-inspect-diff.schema.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 # Bash completion, where Debian's bash-completion looks for it.
 install(FILES completion/grimspire-inspect
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -124,7 +124,7 @@ std::array<char, NAME_LENGTH + 1> name_of(std::string_view letters) {
 
 void set_stored_name(SlotRecord& slot, const std::array<std::uint8_t, NAME_LENGTH>& bytes) {
     for (std::size_t i = 0; i < NAME_LENGTH; ++i) {
-        slot.raw[slot_offset::NAME + i] = bytes[i];
+        slot.raw[slot_field::NAME.offset + i] = bytes[i];
         slot.name[i] = name_character(bytes[i]);
     }
 }

@@ -1,85 +1,40 @@
 // The JSON dump: every slot as the screens decode and name it, in a fixed order of keys.
 #include "json/json_dump.hpp"
 
-#include <array>
 #include <string_view>
 
 #include "catalogue/catalogue.hpp"
-#include "json_writer.hpp"
 #include "slot_view/slot_view.hpp"
 
 namespace grimspire {
 namespace {
-
-// A key of the dump and the value it stands for.
-template <typename Value>
-struct Keyed {
-    Value value;
-    std::string_view key;
-};
-
-// The stats page's four lines, in its order.
-constexpr std::array<Keyed<StatSource>, 4> STAT_SOURCE_KEYS = {{
-    {StatSource::Base, "base"},
-    {StatSource::Equip, "equip"},
-    {StatSource::DSS, "dss"},
-    {StatSource::Unnamed, "unknown"},
-}};
-
-constexpr std::array<Keyed<Stat>, 4> STAT_KEYS = {{
-    {Stat::STR, "STR"},
-    {Stat::DEF, "DEF"},
-    {Stat::INT, "INT"},
-    {Stat::LCK, "LCK"},
-}};
 
 void write_member(JsonWriter& json, std::string_view key, std::int64_t value) {
     json.key(key);
     json.number(value);
 }
 
-void write_play_time(JsonWriter& json, std::int32_t frames) {
-    json.key("play_time");
-    json.begin_object();
-    write_member(json, "frames", frames);
-    json.key("text");
-    json.string(play_time_text(frames));
-    json.end_object();
-}
-
 void write_stats(JsonWriter& json, const SlotRecord& record) {
     json.key("stats");
     json.begin_object();
-    for (const auto& source : STAT_SOURCE_KEYS) {
+    for (const StatSourceName& source : STAT_SOURCE_NAMES) {
         json.key(source.key);
         json.begin_object();
-        for (const auto& stat : STAT_KEYS) {
-            write_member(json, stat.key, stat_value(record, stat.value, source.value));
+        for (const StatName& stat : STAT_NAMES) {
+            write_member(json, stat.key, stat_value(record, stat.stat, source.source));
         }
         json.end_object();
     }
     json.end_object();
 }
 
-void write_equipped(JsonWriter& json, std::string_view key, std::uint8_t stored,
-                    std::string_view name) {
-    json.key(key);
-    json.begin_object();
-    write_member(json, "stored", stored);
-    json.key("name");
-    json.string(name);
-    json.end_object();
-}
-
 void write_equipment(JsonWriter& json, const SlotRecord& record) {
-    const ShownEquipment shown = shown_equipment(record);
     json.key("equipment");
     json.begin_object();
-    write_equipped(json, "action_card", record.action_card, shown.action.name);
-    write_equipped(json, "attribute_card", record.attribute_card, shown.attribute.name);
-    write_equipped(json, "armor", record.armor, shown.armor.name);
-    write_equipped(json, "arm_1", record.arm_1, shown.arm_1.name);
-    write_equipped(json, "arm_2", record.arm_2, shown.arm_2.name);
+    for (const EquipmentField& field : EQUIPMENT_FIELDS) {
+        json.key(field.key);
+        write_equipped_value(json, record.*field.stored, field.shown(record.*field.stored));
+    }
     json.end_object();
 }
 
@@ -104,12 +59,7 @@ void write_items(JsonWriter& json, const SlotRecord& record) {
             continue;
         }
         json.begin_object();
-        write_member(json, "id", static_cast<std::int64_t>(id));
-        json.key("name");
-        json.string(ITEM_TABLE[id].name);
-        json.key("class");
-        // Every id past 0 is in a class, as the catalogue's tests check.
-        json.string(inventory_class_of(id)->title);
+        write_item_members(json, id);
         write_member(json, "count", count);
         json.end_object();
     }
@@ -127,17 +77,6 @@ void write_relics(JsonWriter& json, const SlotRecord& record) {
     json.end_array();
 }
 
-void write_checksum(JsonWriter& json, const SlotRecord& record) {
-    const std::uint8_t calculated = slot_checksum(record.raw);
-    json.key("checksum");
-    json.begin_object();
-    write_member(json, "stored", record.stored_checksum);
-    write_member(json, "calculated", calculated);
-    json.key("matches");
-    json.boolean(calculated == record.stored_checksum);
-    json.end_object();
-}
-
 void write_slot(JsonWriter& json, std::size_t file, const SlotRecord& record) {
     json.begin_object();
     write_member(json, "file", static_cast<std::int64_t>(file));
@@ -146,25 +85,58 @@ void write_slot(JsonWriter& json, std::size_t file, const SlotRecord& record) {
     if (record.in_use) {
         json.key("name");
         json.string(slot_name(record));
-        write_play_time(json, record.play_time);
-        write_member(json, "level", record.level);
-        write_member(json, "experience", record.experience);
-        write_member(json, "hp", record.hp);
-        write_member(json, "mp", record.mp);
-        write_member(json, "hearts", record.hearts);
-        write_member(json, "max_hearts", record.max_hearts);
-        write_member(json, "subweapon", record.subweapon);
+        json.key("play_time");
+        write_play_time_value(json, record.play_time);
+        for (const NumberField& field : NUMBER_FIELDS) {
+            write_member(json, field.key, field.value(record));
+        }
         write_stats(json, record);
         write_equipment(json, record);
         write_dss_cards(json, record);
         write_items(json, record);
         write_relics(json, record);
-        write_checksum(json, record);
+        json.key("checksum");
+        write_checksum_value(json, record);
     }
     json.end_object();
 }
 
 }  // namespace
+
+void write_play_time_value(JsonWriter& json, std::int32_t frames) {
+    json.begin_object();
+    write_member(json, "frames", frames);
+    json.key("text");
+    json.string(play_time_text(frames));
+    json.end_object();
+}
+
+void write_equipped_value(JsonWriter& json, std::uint8_t stored, std::string_view name) {
+    json.begin_object();
+    write_member(json, "stored", stored);
+    json.key("name");
+    json.string(name);
+    json.end_object();
+}
+
+void write_checksum_value(JsonWriter& json, const SlotRecord& record) {
+    const std::uint8_t calculated = slot_checksum(record.raw);
+    json.begin_object();
+    write_member(json, "stored", record.stored_checksum);
+    write_member(json, "calculated", calculated);
+    json.key("matches");
+    json.boolean(calculated == record.stored_checksum);
+    json.end_object();
+}
+
+void write_item_members(JsonWriter& json, std::size_t id) {
+    write_member(json, "id", static_cast<std::int64_t>(id));
+    json.key("name");
+    json.string(ITEM_TABLE[id].name);
+    json.key("class");
+    // Every id past 0 is in a class, as the catalogue's tests check.
+    json.string(inventory_class_of(id)->title);
+}
 
 std::string json_dump_text(const SaveImage& image) {
     std::string text;

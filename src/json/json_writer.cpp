@@ -1,7 +1,6 @@
-#include "json_writer.hpp"
-
 #include <charconv>
 
+#include "json/json_dump.hpp"
 #include "terminal/terminal.hpp"
 
 namespace grimspire {
@@ -73,6 +72,11 @@ void JsonWriter::boolean(bool value) {
 void JsonWriter::string(std::string_view text) {
     start_value();
     append_json_string(out_, text);
+}
+
+void JsonWriter::null() {
+    start_value();
+    out_.append("null");
 }
 
 void JsonWriter::open(char bracket) {

@@ -1,10 +1,13 @@
 // What the command line asks for. Options stand before the save file's path; whatever follows
-// the path is ignored.
+// the path is ignored, but for --diff, which takes two paths and nothing after them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "comparison/comparison.hpp"
 
 namespace grimspire {
 
@@ -12,15 +15,24 @@ struct CommandLine {
     enum class Action {
         Menus,          // the interactive program on `argument`
         JsonDump,       // --json: every slot of `argument` as JSON
+        Compare,        // --diff: `argument` (OLD) against `new_path` (NEW)
         Help,           // --help or -h
         Version,        // --version
         NoSavePath,     // nothing names a save file
         UnknownOption,  // `argument` is the option not understood
         JsonWithoutPath,
+        FilesWithoutDiff,   // --files without --diff
+        FilesWithoutValue,  // --files last
+        BadFiles,           // --files followed by `argument`, which is no K,L
+        DiffWithoutPaths,   // --diff with one path or none
+        DiffPathAfterNew,   // `argument` follows NEW
     };
     Action action;
     std::string argument;
     std::vector<std::string> ignored = {};  // what follows the save file's path
+    std::string new_path = {};
+    bool json = false;  // with --diff: the comparison as JSON
+    std::optional<FilePair> files = std::nullopt;
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

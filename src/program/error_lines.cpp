@@ -97,4 +97,14 @@ std::string unknown_option_line(std::string_view option) {
     return line({"unknown option ", quoted(option), " (see 'grimspire-inspect --help')"});
 }
 
+std::string bad_files_line(std::string_view value) {
+    return line({"option '--files' needs K,L: two file numbers from 1 to 8, not ", quoted(value),
+                 " (see 'grimspire-inspect --help')"});
+}
+
+std::string path_after_new_line(std::string_view argument) {
+    return line({"option '--diff' takes two save files, and ", quoted(argument),
+                 " follows them (see 'grimspire-inspect --help')"});
+}
+
 }  // namespace grimspire

@@ -22,5 +22,9 @@ std::string ignored_argument_line(std::string_view argument);
 // A command line the program cannot act on, and where to read how to use it.
 std::string usage_error_line(std::string_view problem);
 std::string unknown_option_line(std::string_view option);
+// --files followed by `value`, which is not two file numbers.
+std::string bad_files_line(std::string_view value);
+// --diff's two paths followed by `argument`.
+std::string path_after_new_line(std::string_view argument);
 
 }  // namespace grimspire

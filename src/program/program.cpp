@@ -1,10 +1,12 @@
 #include "program/program.hpp"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "command_line.hpp"
+#include "comparison/comparison.hpp"
 #include "error_lines.hpp"
 #include "json/json_dump.hpp"
 #include "sandbox/sandbox.hpp"
@@ -92,23 +94,33 @@ std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::strin
     return std::nullopt;
 }
 
-// Standard output or error sent into the save file itself (`1<>save`, `>>save`) would write the
-// screens over the file the program only reads, so the run stops before it writes a byte; the
-// reason goes to standard error unless that is the save file too.
-bool writes_into_the_save(const OpenedSaveFile& opened, const std::string& path,
-                          const OutputSink& output, OutputSink& error) {
-    if (!opened.identity) {
-        return false;
+// A save file the run opened, under the path it was named by.
+struct OpenedPath {
+    const OpenedSaveFile& opened;
+    const std::string& path;
+};
+
+// Standard output or error sent into a save file itself (`1<>save`, `>>save`) would write the
+// screens over a file the program only reads, so the run stops before it writes a byte; the
+// reason goes to standard error, for each save standard output is, unless standard error is a
+// save too.
+bool writes_into_a_save(std::initializer_list<OpenedPath> saves, const OutputSink& output,
+                        OutputSink& error) {
+    for (const OpenedPath& save : saves) {
+        if (save.opened.identity &&
+            error.is_file(save.opened.identity->device, save.opened.identity->inode)) {
+            return true;
+        }
     }
-    const FileIdentity file = *opened.identity;
-    if (error.is_file(file.device, file.inode)) {
-        return true;
+    bool into_a_save = false;
+    for (const OpenedPath& save : saves) {
+        if (save.opened.identity &&
+            output.is_file(save.opened.identity->device, save.opened.identity->inode)) {
+            write_to_error(error, output_into_save_line(save.path));
+            into_a_save = true;
+        }
     }
-    if (output.is_file(file.device, file.inode)) {
-        write_to_error(error, output_into_save_line(path));
-        return true;
-    }
-    return false;
+    return into_a_save;
 }
 
 void report_ignored(const CommandLine& command, OutputSink& error) {
@@ -122,7 +134,7 @@ int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& out
                  OutputSink& error, Confinement confinement) {
     const std::string& path = command.argument;
     const OpenedSaveFile opened = open_save_file(path.c_str());
-    if (writes_into_the_save(opened, path, output, error)) {
+    if (writes_into_a_save({{opened, path}}, output, error)) {
         return 1;
     }
     report_ignored(command, error);
@@ -142,7 +154,7 @@ int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
               Confinement confinement) {
     const std::string& path = command.argument;
     const OpenedSaveFile opened = open_save_file(path.c_str());
-    if (writes_into_the_save(opened, path, output, error)) {
+    if (writes_into_a_save({{opened, path}}, output, error)) {
         return 1;
     }
     report_ignored(command, error);
@@ -156,7 +168,74 @@ int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
     return run_json_dump(*opened.file, output, error, path);
 }
 
+// Both saves are opened, and checked as the dump checks its one, before either is read; each
+// refusal is said, and any one ends the run. One path given twice is opened once.
+int compare_files(const CommandLine& command, OutputSink& output, OutputSink& error) {
+    const std::string& old_path = command.argument;
+    const std::string& new_path = command.new_path;
+    const OpenedSaveFile old_opened = open_save_file(old_path.c_str());
+    const bool one_file = new_path == old_path;
+    const OpenedSaveFile new_opened =
+        one_file ? OpenedSaveFile{} : open_save_file(new_path.c_str());
+    const bool into_a_save =
+        one_file
+            ? writes_into_a_save({{old_opened, old_path}}, output, error)
+            : writes_into_a_save({{old_opened, old_path}, {new_opened, new_path}}, output, error);
+    if (into_a_save) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    const auto refused = [&error](const OpenedSaveFile& opened, const std::string& path) {
+        const auto refusal = refusal_of(opened, path);
+        if (refusal) {
+            write_to_error(error, refusal->reason);
+        }
+        return refusal.has_value();
+    };
+    const bool old_refused = refused(old_opened, old_path);
+    if ((!one_file && refused(new_opened, new_path)) || old_refused) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    const ComparisonRequest request{command.json, command.files};
+    DescriptorSaveFile& new_file = one_file ? *old_opened.file : *new_opened.file;
+    return run_comparison(*old_opened.file, new_file, request, output, error, old_path, new_path);
+}
+
 }  // namespace
+
+int run_comparison(SaveFile& old_save, SaveFile& new_save, const ComparisonRequest& request,
+                   OutputSink& output, OutputSink& error, std::string_view old_name,
+                   std::string_view new_name) {
+    SaveArea old_area;
+    SaveArea new_area;
+    bool loaded = true;
+    const auto load = [&](SaveFile& file, SaveArea& area, std::string_view name) {
+        try {
+            load_save_area(file, area);
+        } catch (const LoadFailure& failure) {
+            write_to_error(error, load_failure_line(name, failure));
+            loaded = false;
+        }
+    };
+    load(old_save, old_area, old_name);
+    const bool one_file = &new_save == &old_save;
+    if (!one_file) {
+        load(new_save, new_area, new_name);
+    }
+    if (!loaded) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    const Comparison comparison =
+        compare_saves(old_area, one_file ? old_area : new_area, request.files);
+    const std::string text =
+        request.json ? comparison_json(comparison) : comparison_text(comparison);
+    try {
+        output.write_all(text);
+    } catch (const WriteFailure& failure) {
+        write_to_error(error, write_failure_line(failure.error_number));
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    return comparison.same() ? SAVES_SAME_STATUS : SAVES_DIFFER_STATUS;
+}
 
 int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
                        OutputSink& error, std::string_view file_name) {
@@ -210,6 +289,21 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
         case CommandLine::Action::JsonWithoutPath:
             return report_usage_error(
                 error, usage_error_line("option '--json' needs the path of a save file"));
+        case CommandLine::Action::Compare:
+            return compare_files(command, output, error);
+        case CommandLine::Action::FilesWithoutDiff:
+            return report_usage_error(error, usage_error_line("option '--files' needs '--diff'"));
+        case CommandLine::Action::FilesWithoutValue:
+            return report_usage_error(
+                error,
+                usage_error_line("option '--files' needs K,L: two file numbers from 1 to 8"));
+        case CommandLine::Action::BadFiles:
+            return report_usage_error(error, bad_files_line(command.argument));
+        case CommandLine::Action::DiffWithoutPaths:
+            return report_usage_error(
+                error, usage_error_line("option '--diff' needs two save files, OLD and NEW"));
+        case CommandLine::Action::DiffPathAfterNew:
+            return report_usage_error(error, path_after_new_line(command.argument));
     }
     return USAGE_ERROR_STATUS;  // every action returns above
 }

@@ -9,7 +9,7 @@ std::uint8_t slot_checksum(std::span<const std::uint8_t, SLOT_SIZE> raw) {
     for (const std::uint8_t byte : raw) {
         sum += byte;
     }
-    sum -= raw[slot_offset::CHECKSUM];
+    sum -= raw[slot_field::CHECKSUM.offset];
     return static_cast<std::uint8_t>(sum & 0xFFu);
 }
 

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "little_endian.hpp"
@@ -8,32 +11,30 @@
 namespace grimspire {
 namespace {
 
-constexpr std::array<std::size_t, SLOT_COUNT> SLOT_OFFSETS = [] {
-    std::array<std::size_t, SLOT_COUNT> offsets{};
-    for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
-        offsets[i] = SLOT_BASE_OFFSET + SLOT_SIZE * i;
-    }
-    return offsets;
-}();
-
 LoadFailure short_read_failure(std::size_t slot, std::size_t arrived) {
     return {"Error: read " + std::to_string(arrived) + " of " + std::to_string(SLOT_SIZE) +
                 " bytes for file " + std::to_string(slot) + "\n",
-            SLOT_OFFSETS[slot] + arrived, 0, false};
+            slot_start(slot) + arrived, 0, false};
 }
 
-// The block holds the stats one after another, the four sources of each in turn.
-constexpr std::size_t STAT_SOURCES = 4;
-std::size_t stat_index(Stat stat, StatSource source) {
-    return static_cast<std::size_t>(stat) * STAT_SOURCES + static_cast<std::size_t>(source);
+// A number as the record holds it: the field's bytes as an unsigned number of the record's width,
+// two's complement where the record's type is signed.
+template <typename Number>
+Number decoded(std::span<const std::uint8_t> raw, ByteRange field) {
+    return static_cast<Number>(
+        static_cast<std::make_unsigned_t<Number>>(read_little_endian(raw, field)));
 }
 
-// Fixed-width fields are stored unsigned and shown signed; the conversion is two's complement.
-std::int32_t signed_32(std::uint32_t value) {
-    return static_cast<std::int32_t>(value);
-}
-std::int16_t signed_16(std::uint16_t value) {
-    return static_cast<std::int16_t>(value);
+// The record keeps one entry for each byte of these fields.
+static_assert(slot_field::CARDS_OWNED.size == CARDS_OWNED_COUNT);
+static_assert(slot_field::ITEM_COUNTS.size == ITEM_COUNT_SIZE);
+static_assert(slot_field::RELICS_OWNED.size == RELICS_OWNED_COUNT);
+
+// The bytes of a field of one byte per entry, as they are stored.
+template <std::size_t N>
+void copy_bytes(std::span<const std::uint8_t> raw, ByteRange field,
+                std::array<std::uint8_t, N>& entries) {
+    std::copy_n(raw.subspan(field.offset, field.size).begin(), N, entries.begin());
 }
 
 }  // namespace
@@ -42,45 +43,40 @@ void decode_slot(SlotRecord& record) {
     const std::span<const std::uint8_t> raw(record.raw);
 
     for (std::size_t i = 0; i < NAME_LENGTH; ++i) {
-        record.name[i] = name_character(raw[slot_offset::NAME + i]);
+        record.name[i] = name_character(raw[slot_field::NAME.offset + i]);
     }
     record.name[NAME_LENGTH] = '\0';
 
-    record.stored_checksum = raw[slot_offset::CHECKSUM];
-    record.play_time = signed_32(read_u32(raw, slot_offset::PLAY_TIME));
-    record.hp = signed_32(read_u32(raw, slot_offset::HP));
-    record.mp = signed_32(read_u32(raw, slot_offset::MP));
-    record.hearts = signed_16(read_u16(raw, slot_offset::HEARTS));
-    record.max_hearts = signed_16(read_u16(raw, slot_offset::MAX_HEARTS));
-    record.subweapon = signed_32(read_u32(raw, slot_offset::SUBWEAPON));
+    record.stored_checksum = decoded<std::uint8_t>(raw, slot_field::CHECKSUM);
+    record.play_time = decoded<std::int32_t>(raw, slot_field::PLAY_TIME);
+    record.hp = decoded<std::int32_t>(raw, slot_field::HP);
+    record.mp = decoded<std::int32_t>(raw, slot_field::MP);
+    record.hearts = decoded<std::int16_t>(raw, slot_field::HEARTS);
+    record.max_hearts = decoded<std::int16_t>(raw, slot_field::MAX_HEARTS);
+    record.subweapon = decoded<std::int32_t>(raw, slot_field::SUBWEAPON);
     for (std::size_t i = 0; i < STAT_BLOCK_SIZE; ++i) {
-        record.stat_block[i] = signed_16(read_u16(raw, slot_offset::STAT_BLOCK + 2 * i));
+        record.stat_block[i] = decoded<std::int16_t>(
+            raw, slot_field::element(slot_field::STAT_BLOCK, STAT_BLOCK_SIZE, i));
     }
-    record.level = signed_32(read_u32(raw, slot_offset::LEVEL));
-    record.experience = signed_32(read_u32(raw, slot_offset::EXPERIENCE));
+    record.level = decoded<std::int32_t>(raw, slot_field::LEVEL);
+    record.experience = decoded<std::int32_t>(raw, slot_field::EXPERIENCE);
 
-    record.attribute_card = raw[slot_offset::ATTRIBUTE_CARD];
-    record.action_card = raw[slot_offset::ACTION_CARD];
-    record.armor = raw[slot_offset::ARMOR];
-    record.arm_1 = raw[slot_offset::ARM_1];
-    record.arm_2 = raw[slot_offset::ARM_2];
+    record.attribute_card = decoded<std::uint8_t>(raw, slot_field::ATTRIBUTE_CARD);
+    record.action_card = decoded<std::uint8_t>(raw, slot_field::ACTION_CARD);
+    record.armor = decoded<std::uint8_t>(raw, slot_field::ARMOR);
+    record.arm_1 = decoded<std::uint8_t>(raw, slot_field::ARM_1);
+    record.arm_2 = decoded<std::uint8_t>(raw, slot_field::ARM_2);
 
-    for (std::size_t i = 0; i < CARDS_OWNED_COUNT; ++i) {
-        record.cards_owned[i] = raw[slot_offset::CARDS_OWNED + i];
-    }
-    for (std::size_t i = 0; i < ITEM_COUNT_SIZE; ++i) {
-        record.item_counts[i] = raw[slot_offset::ITEM_COUNTS + i];
-    }
-    for (std::size_t i = 0; i < RELICS_OWNED_COUNT; ++i) {
-        record.relics_owned[i] = raw[slot_offset::RELICS_OWNED + i];
-    }
+    copy_bytes(raw, slot_field::CARDS_OWNED, record.cards_owned);
+    copy_bytes(raw, slot_field::ITEM_COUNTS, record.item_counts);
+    copy_bytes(raw, slot_field::RELICS_OWNED, record.relics_owned);
 }
 
 LoadFailure short_file_failure(std::uint64_t length) {
     for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) {
-        const std::uint64_t end = SLOT_OFFSETS[slot] + SLOT_SIZE;
+        const std::uint64_t end = slot_start(slot) + SLOT_SIZE;
         if (length < end) {
-            const std::uint64_t start = SLOT_OFFSETS[slot];
+            const std::uint64_t start = slot_start(slot);
             LoadFailure failure = short_read_failure(
                 slot, length > start ? static_cast<std::size_t>(length - start) : 0);
             failure.length_seen = length;
@@ -91,27 +87,32 @@ LoadFailure short_file_failure(std::uint64_t length) {
 }
 
 LoadFailure seek_failure(int error_number) {
-    return {"Error: couldn't seek to position for savefile 0\n", SLOT_OFFSETS[0], error_number,
-            true};
+    return {"Error: couldn't seek to position for savefile 0\n", slot_start(0), error_number, true};
 }
 
-void load_save_image(SaveFile& file, SaveImage& image) {
+namespace {
+
+// Reads `header` (the whole header, or nothing) and the slots after it in one read, from where
+// the header starts, and decodes the slots in use.
+void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image) {
     image = SaveImage{};
     // A file known to be short is not read at all: it fails as reading it would.
     if (const auto size = file.size(); size && *size < SAVE_FILE_SIZE) {
         throw short_file_failure(*size);
     }
     // The slots lie end to end after the header, so one positioning and one read take them all.
-    if (!file.seek(SLOT_OFFSETS[0])) {
+    if (!file.seek(slot_start(0) - header.size())) {
         throw seek_failure(file.last_error());
     }
-    std::array<std::span<std::uint8_t>, SLOT_COUNT> pieces;
+    std::array<std::span<std::uint8_t>, SLOT_COUNT + 1> pieces;
+    pieces[0] = header;
     for (std::size_t i = 0; i < SLOT_COUNT; ++i) {
-        pieces[i] = image.slots[i].raw;
+        pieces[i + 1] = image.slots[i].raw;
     }
     const std::size_t arrived = file.read(pieces);
-    if (arrived != SLOT_COUNT * SLOT_SIZE) {
-        LoadFailure failure = short_read_failure(arrived / SLOT_SIZE, arrived % SLOT_SIZE);
+    if (arrived != header.size() + SLOT_COUNT * SLOT_SIZE) {
+        const std::size_t slot_bytes = arrived > header.size() ? arrived - header.size() : 0;
+        LoadFailure failure = short_read_failure(slot_bytes / SLOT_SIZE, slot_bytes % SLOT_SIZE);
         failure.error_number = file.last_error();
         // The size said the slots were all there: the file was cut short after it was opened.
         if (const auto size = file.size(); size && failure.error_number == 0) {
@@ -121,11 +122,22 @@ void load_save_image(SaveFile& file, SaveImage& image) {
         throw failure;
     }
     for (SlotRecord& record : image.slots) {
-        if (record.raw[slot_offset::IN_USE] == SLOT_IN_USE_MARK) {
+        if (record.raw[slot_field::IN_USE.offset] == SLOT_IN_USE_MARK) {
             record.in_use = true;
             decode_slot(record);
         }
     }
+}
+
+}  // namespace
+
+void load_save_image(SaveFile& file, SaveImage& image) {
+    read_save(file, {}, image);
+}
+
+void load_save_area(SaveFile& file, SaveArea& area) {
+    area.header = {};
+    read_save(file, area.header, area.image);
 }
 
 std::string slot_name(const SlotRecord& record) {

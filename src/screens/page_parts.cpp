@@ -21,17 +21,4 @@ void press_enter_to_return(Session& session) {
     wait_for_enter(session.console);
 }
 
-std::string shown_name(const SlotRecord& record) {
-    std::string shown;
-    for (const char c : slot_name(record)) {
-        const auto character = static_cast<unsigned char>(c);
-        if (is_control_character(character)) {
-            shown.push_back('?');
-        } else {
-            append_utf8(shown, character);  // 0xA0..0xFF as the characters of those numbers
-        }
-    }
-    return shown;
-}
-
 }  // namespace grimspire

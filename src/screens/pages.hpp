@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "screens/screens.hpp"
+#include "slot_view/slot_view.hpp"
 
 namespace grimspire {
 
@@ -31,8 +32,5 @@ void write_slot_heading(Session& session, std::string_view title, std::string_vi
 
 // Shared ending of every page that only shows: prompt, wait for Enter.
 void press_enter_to_return(Session& session);
-
-// The slot's name made safe for a terminal: control characters are shown as '?'.
-std::string shown_name(const SlotRecord& record);
 
 }  // namespace grimspire

@@ -15,9 +15,63 @@ std::string play_time_text(std::int32_t frames) {
     return format_text("%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }
 
+std::string shown_name(const SlotRecord& record) {
+    std::string shown;
+    for (const char c : slot_name(record)) {
+        const auto character = static_cast<unsigned char>(c);
+        if (is_control_character(character)) {
+            shown.push_back('?');
+        } else {
+            append_utf8(shown, character);  // 0xA0..0xFF as the characters of those numbers
+        }
+    }
+    return shown;
+}
+
 ShownEquipment shown_equipment(const SlotRecord& record) {
     return {shown_action_card(record.action_card), shown_attribute_card(record.attribute_card),
             shown_item(record.armor), shown_item(record.arm_1), shown_item(record.arm_2)};
 }
+
+const std::array<NumberField, 7> NUMBER_FIELDS = {{
+    {"level", "Level", slot_field::LEVEL, [](const SlotRecord& r) { return r.level; }},
+    {"experience", "Experience", slot_field::EXPERIENCE,
+     [](const SlotRecord& r) { return r.experience; }},
+    {"hp", "HP", slot_field::HP, [](const SlotRecord& r) { return r.hp; }},
+    {"mp", "MP", slot_field::MP, [](const SlotRecord& r) { return r.mp; }},
+    {"hearts", "Hearts", slot_field::HEARTS,
+     [](const SlotRecord& r) { return std::int32_t{r.hearts}; }},
+    {"max_hearts", "Max hearts", slot_field::MAX_HEARTS,
+     [](const SlotRecord& r) { return std::int32_t{r.max_hearts}; }},
+    {"subweapon", "Subweapon", slot_field::SUBWEAPON,
+     [](const SlotRecord& r) { return r.subweapon; }},
+}};
+
+const std::array<StatSourceName, STAT_SOURCE_COUNT> STAT_SOURCE_NAMES = {{
+    {StatSource::Base, "base", "Base"},
+    {StatSource::Equip, "equip", "Equip"},
+    {StatSource::DSS, "dss", "DSS"},
+    {StatSource::Unnamed, "unknown", "????"},
+}};
+
+const std::array<StatName, 4> STAT_NAMES = {{
+    {Stat::STR, "STR"},
+    {Stat::DEF, "DEF"},
+    {Stat::INT, "INT"},
+    {Stat::LCK, "LCK"},
+}};
+
+const std::array<EquipmentField, 5> EQUIPMENT_FIELDS = {{
+    {"action_card", "Action Card", slot_field::ACTION_CARD, &SlotRecord::action_card,
+     [](std::uint8_t stored) { return shown_action_card(stored).name; }},
+    {"attribute_card", "Attribute Card", slot_field::ATTRIBUTE_CARD, &SlotRecord::attribute_card,
+     [](std::uint8_t stored) { return shown_attribute_card(stored).name; }},
+    {"armor", "Armor", slot_field::ARMOR, &SlotRecord::armor,
+     [](std::uint8_t stored) { return shown_item(stored).name; }},
+    {"arm_1", "Arm 1", slot_field::ARM_1, &SlotRecord::arm_1,
+     [](std::uint8_t stored) { return shown_item(stored).name; }},
+    {"arm_2", "Arm 2", slot_field::ARM_2, &SlotRecord::arm_2,
+     [](std::uint8_t stored) { return shown_item(stored).name; }},
+}};
 
 }  // namespace grimspire

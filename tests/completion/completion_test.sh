@@ -25,9 +25,15 @@ expect() {
     fi
 }
 
-expect "grimspire-inspect -" "-- --help --json --version -h"
+expect "grimspire-inspect -" "-- --diff --files --help --json --version -h"
 expect "grimspire-inspect --j" "--json"
-expect "grimspire-inspect --json --" "-- --help --json --version"
+expect "grimspire-inspect --json --" "-- --diff --files --help --json --version"
+expect "grimspire-inspect --d" "--diff"
+expect "grimspire-inspect --diff --files 2," "2,1 2,2 2,3 2,4 2,5 2,6 2,7 2,8"
+expect "grimspire-inspect --diff --files 1,2 --j" "--json"
+expect "grimspire-inspect --diff --files 1,2 d" "demo.sav"
+expect "grimspire-inspect --diff demo.sav o" "other.sav"
+expect "grimspire-inspect --diff -- demo.sav -" "-dash.sav"
 expect "grimspire-inspect d" "demo.sav"
 expect "grimspire-inspect " "-dash.sav demo.sav other.sav saves"
 expect "grimspire-inspect --json s" "saves"

@@ -88,7 +88,9 @@ class FullDisk final : public OutputSink {
 };
 
 TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
-    const fixture::Bytes save = fixture::SaveFixture{}.bytes();
+    fixture::SaveFixture two_files;
+    two_files.slots[1] = fixture::slot_in_use();
+    const fixture::Bytes save = two_files.bytes();
     const TempSaveFile short_file(fixture::resized(save, 1000));
     const TempSaveFile whole_file(save);
     struct Ending {
@@ -111,6 +113,13 @@ TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
         {"--json cannot be written", {"--json", whole_file.path()}, "", true},
         {"unknown option", {"--bogus"}, ""},
         {"--json without a file name", {"--json"}, ""},
+        {"--diff of a save with itself", {"--diff", whole_file.path(), whole_file.path()}, ""},
+        {"--diff of two files that differ",
+         {"--diff", "--files", "1,2", whole_file.path(), whole_file.path()},
+         ""},
+        {"--diff of a file too short", {"--diff", whole_file.path(), short_file.path()}, ""},
+        {"--diff cannot be written", {"--diff", whole_file.path(), whole_file.path()}, "", true},
+        {"--files without --diff", {"--files", "1,2", whole_file.path()}, ""},
     };
     const std::set<int> documented = documented_statuses();
     for (const Ending& ending : endings) {

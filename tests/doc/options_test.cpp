@@ -14,7 +14,8 @@
 namespace grimspire::testing {
 namespace {
 
-const std::vector<std::string> OPTIONS = {"--json", "-h", "--help", "--version", "--"};
+const std::vector<std::string> OPTIONS = {"--json", "--diff",    "--files", "-h",
+                                          "--help", "--version", "--"};
 const std::vector<int> EXIT_STATUSES = {0, 1, 2};
 
 std::string read_file(const std::string& path) {
@@ -50,17 +51,20 @@ bool names_option(const std::string& text, const std::string& option) {
 struct Document {
     std::string name;
     std::string text;
-    std::string statuses_heading;   // where its list of exit statuses begins
-    std::string status_row_prefix;  // how a row of that list begins, before the number
-    std::string status_row_suffix;  // and what follows the number
+    std::string statuses_heading;       // where its list of exit statuses begins
+    std::string status_row_prefix;      // how a row of that list begins, before the number
+    std::string status_row_suffix;      // and what follows the number
+    std::string diff_statuses_heading;  // where the statuses of --diff, another mapping, begin
 };
 
 std::vector<Document> documents() {
     return {
-        {"--help", run_with_arguments({"--help"}, "").output, "\nExit status:\n", "\n  ", "  "},
+        {"--help", run_with_arguments({"--help"}, "").output, "\nExit status:\n", "\n  ", "  ",
+         "\nWith --diff the statuses are those of diff and cmp:\n"},
         {"README.md", read_file(GRIMSPIRE_SOURCE_DIR "/README.md"), "\n## Exit status\n", "\n| ",
-         " |"},
-        {"manual page", man_page_text(), "\n.SH EXIT STATUS\n", "\n.TP\n.B ", "\n"},
+         " |", "\nWith `--diff` the statuses are those of `diff` and `cmp`"},
+        {"manual page", man_page_text(), "\n.SH EXIT STATUS\n", "\n.TP\n.B ", "\n",
+         "\nWith\n.BR --diff\nthe statuses are those of\n"},
     };
 }
 
@@ -73,10 +77,15 @@ TEST(OptionsDocumentedTest, EveryOptionAndExitStatusIsNamed) {
         const auto statuses_at = document.text.find(document.statuses_heading);
         ASSERT_NE(statuses_at, std::string::npos) << "no list of exit statuses";
         const std::string statuses = document.text.substr(statuses_at);
-        for (const int status : EXIT_STATUSES) {
-            const std::string row =
-                document.status_row_prefix + std::to_string(status) + document.status_row_suffix;
-            EXPECT_NE(statuses.find(row), std::string::npos) << "status " << status;
+        const auto diff_at = statuses.find(document.diff_statuses_heading);
+        ASSERT_NE(diff_at, std::string::npos) << "no list of the statuses of --diff";
+        // Both lists name each status: the one up to the statuses of --diff, and theirs.
+        for (const std::string& list : {statuses.substr(0, diff_at), statuses.substr(diff_at)}) {
+            for (const int status : EXIT_STATUSES) {
+                const std::string row = document.status_row_prefix + std::to_string(status) +
+                                        document.status_row_suffix;
+                EXPECT_NE(list.find(row), std::string::npos) << "status " << status;
+            }
         }
     }
 }

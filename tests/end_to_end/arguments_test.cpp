@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,6 +31,7 @@ class WorkingFolder {
         std::filesystem::create_directories(path_);
         const fixture::Bytes demo = fixture::demo_save().bytes();
         fixture::write_file(path_ / "demo.sav", demo);
+        fixture::write_file(path_ / "played.sav", fixture::demo_save_played_on().bytes());
         fixture::write_file(path_ / "-", demo);  // a file named "-"
         fixture::write_file(path_ / "-dash.sav", demo);
         fixture::write_file(path_ / "short.sav", fixture::resized(demo, 1000));
@@ -90,6 +93,17 @@ std::string unknown_option(const std::string& option) {
 }
 
 const std::string JSON_WITHOUT_PATH = usage_error("option '--json' needs the path of a save file");
+const std::string FILES_NEEDED = "option '--files' needs K,L: two file numbers from 1 to 8";
+const std::string FILES_WITHOUT_DIFF = usage_error("option '--files' needs '--diff'");
+const std::string DIFF_WITHOUT_PATHS =
+    usage_error("option '--diff' needs two save files, OLD and NEW");
+
+std::string bad_files(const std::string& value) {
+    return usage_error(FILES_NEEDED + ", not '" + value + "'");
+}
+std::string path_after_new(const std::string& argument) {
+    return usage_error("option '--diff' takes two save files, and '" + argument + "' follows them");
+}
 const std::string NO_FILE_NAME = "I need a file name, doofus!\n\n";
 const std::string NO_FILE_NAMED = usage_error("no save file named");
 const std::string OPEN_FAILURE = "Error: couldn't open the indicated input file.\n\n";
@@ -112,11 +126,31 @@ std::string demo_dump() {
     return output.text();
 }
 
+// The comparison of the demo save's file K with its file L, made in-process.
+std::string demo_files_compared(std::size_t k, std::size_t l) {
+    const fixture::Bytes demo = fixture::demo_save().bytes();
+    MemorySaveFile file(demo);
+    StringOutput output;
+    StringOutput error;
+    run_comparison(file, file, {false, FilePair{k - 1, l - 1}}, output, error);
+    return output.text();
+}
+
+std::string golden_comparison(const std::string& name) {
+    std::ifstream file(GRIMSPIRE_SOURCE_DIR "/tests/comparison/golden/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
     const WorkingFolder folder;
     const std::string menus = main_menu(1) + BYE;  // the session answered with 7
     const std::string usage = usage_text();
     const std::string dump = demo_dump();
+    const std::string played_on = golden_comparison("demo_played_on.txt");
+    const std::string played_on_json = golden_comparison("demo_played_on.json");
+    const std::string files_1_2 = demo_files_compared(1, 2);
+    ASSERT_TRUE(played_on.starts_with("File 1: MIRA\n")) << played_on;
+    ASSERT_TRUE(files_1_2.starts_with("File 1 -> file 2: MIRA\n")) << files_1_2;
     ASSERT_TRUE(usage.starts_with("Usage: grimspire-inspect ")) << usage;
     ASSERT_TRUE(dump.starts_with("{\n  \"slots\": [\n")) << dump;
 
@@ -164,6 +198,43 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--json", "missing.sav"}, {"", says("cannot open 'missing.sav'" + NO_SUCH_FILE), 1}},
         {{"--json", "short.sav"}, {"", too_short("short.sav", 1000), 1}},
         {{"--json", "folder.d"}, {"", says("'folder.d' is a directory"), 1}},
+        // The comparison: 0 when nothing differs, 1 when something does, 2 for any trouble, and
+        // its failures on standard error alone, each save's.
+        {{"--diff", "demo.sav", "demo.sav"}, {"Nothing differs.\n", "", 0}},
+        {{"--diff", "demo.sav", "played.sav"}, {played_on, "", 1}},
+        {{"--diff", "--json", "demo.sav", "played.sav"}, {played_on_json, "", 1}},
+        {{"--json", "--diff", "--", "demo.sav", "played.sav"}, {played_on_json, "", 1}},
+        {{"--diff", "--files", "1,2", "demo.sav", "demo.sav"}, {files_1_2, "", 1}},
+        {{"--files", "1,2", "--diff", "demo.sav", "demo.sav"}, {files_1_2, "", 1}},
+        // Options stand before the paths: after OLD, "--" is NEW.
+        {{"--diff", "demo.sav", "--", "demo.sav"}, {"", path_after_new("demo.sav"), 2}},
+        {{"--diff", "--files", "5,5", "--", "-dash.sav", "-"}, {"Nothing differs.\n", "", 0}},
+        {{"--diff", "missing.sav", "demo.sav"},
+         {"", says("cannot open 'missing.sav'" + NO_SUCH_FILE), 2}},
+        {{"--diff", "missing.sav", "gone.sav"},
+         {"",
+          says("cannot open 'missing.sav'" + NO_SUCH_FILE) +
+              says("cannot open 'gone.sav'" + NO_SUCH_FILE),
+          2}},
+        {{"--diff", "demo.sav", "folder.d"}, {"", says("'folder.d' is a directory"), 2}},
+        {{"--diff", "short.sav", "demo.sav"}, {"", too_short("short.sav", 1000), 2}},
+        {{"--diff", "--files", "1,1", "short.sav", "short.sav"},
+         {"", too_short("short.sav", 1000), 2}},
+        {{"--diff", "--help"}, {usage, "", 0}},
+        {{"--diff", "--files", "0,9", "demo.sav", "demo.sav"}, {"", bad_files("0,9"), 2}},
+        {{"--diff", "--files", "1,9", "demo.sav", "demo.sav"}, {"", bad_files("1,9"), 2}},
+        {{"--diff", "--files", "12", "demo.sav", "demo.sav"}, {"", bad_files("12"), 2}},
+        {{"--diff", "--files", "1,2,3", "demo.sav", "demo.sav"}, {"", bad_files("1,2,3"), 2}},
+        {{"--diff", "demo.sav", "demo.sav", "--files"}, {"", path_after_new("--files"), 2}},
+        {{"--diff", "--files"}, {"", usage_error(FILES_NEEDED), 2}},
+        {{"--files", "1,2", "demo.sav", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
+        {{"--files", "1,2", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
+        {{"--files", "1,2"}, {"", FILES_WITHOUT_DIFF, 2}},
+        {{"--diff", "demo.sav"}, {"", DIFF_WITHOUT_PATHS, 2}},
+        {{"--diff"}, {"", DIFF_WITHOUT_PATHS, 2}},
+        {{"--diff", "--"}, {"", DIFF_WITHOUT_PATHS, 2}},
+        {{"--diff", "demo.sav", "demo.sav", "more.sav"}, {"", path_after_new("more.sav"), 2}},
+        {{"--diff", "--bogus", "demo.sav", "demo.sav"}, {"", unknown_option("--bogus"), 2}},
         // Usage errors.
         {{"--bogus"}, {"", unknown_option("--bogus"), 2}},
         {{"-x", "demo.sav"}, {"", unknown_option("-x"), 2}},
@@ -213,11 +284,14 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
 TEST(ArgumentsTest, OnlyTheMenusReadStandardInput) {
     const WorkingFolder folder;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--json", "demo.sav"}, {"--help"}, {"--version"}}) {
+         {std::vector<std::string>{"--json", "demo.sav"},
+          {"--diff", "demo.sav", "played.sav"},
+          {"--help"},
+          {"--version"}}) {
         SCOPED_TRACE(arguments.front());
         InspectorProcess inspector(arguments, in_folder(folder));
         EXPECT_TRUE(inspector.read_to_end());
-        EXPECT_EQ(inspector.exit_status(), 0);
+        EXPECT_EQ(inspector.exit_status(), arguments.front() == "--diff" ? 1 : 0);
     }
     // The menus do wait for an answer, which shows that the others would have been seen to.
     InspectorProcess menus({"demo.sav"}, in_folder(folder));
@@ -234,6 +308,9 @@ TEST(ArgumentsTest, AFailedWriteOfWhatTheOptionsShowEndsWithStatusOne) {
     };
     const Row rows[] = {
         {{"--json", "demo.sav"}, {"", no_space, 1}},
+        // but the comparison's, whose trouble is status 2, as diff's is.
+        {{"--diff", "demo.sav", "demo.sav"}, {"", no_space, 2}},
+        {{"--diff", "--json", "demo.sav", "played.sav"}, {"", no_space, 2}},
         {{"--help"}, {"", no_space, 1}},
         {{"--version"}, {"", no_space, 1}},
         // Nothing goes to standard output, so nothing fails there.

@@ -221,6 +221,29 @@ TEST(OutputFailureTest, OutputIntoTheSaveFileItselfIsRefusedAndTheSaveKeepsEvery
             }
         }
     }
+    // The comparison refuses it too, whichever of its two saves it is, with its status for trouble.
+    const TempSaveFile other(bytes);
+    for (const bool save_is_new : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (save_is_new ? " (--diff, NEW)" : " (--diff, OLD)"));
+            const TempSaveFile save(bytes);
+            const Redirect into_save{c.into_save, save.path()};
+            const std::vector<std::string> arguments{"--diff",
+                                                     save_is_new ? other.path() : save.path(),
+                                                     save_is_new ? save.path() : other.path()};
+            const Finished finished =
+                run_program(arguments, walk.redirect(), c.output_into_save ? into_save : CAPTURED,
+                            c.error_into_save ? into_save : CAPTURED);
+            EXPECT_EQ(finished.status, 2);
+            EXPECT_EQ(read_whole(save.path()), original);
+            if (!c.output_into_save) {
+                EXPECT_EQ(finished.output, "");
+            }
+            if (!c.error_into_save) {
+                EXPECT_EQ(finished.error, said(save.path()));
+            }
+        }
+    }
 }
 
 }  // namespace

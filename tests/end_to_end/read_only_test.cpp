@@ -142,6 +142,55 @@ TEST(ReadOnlyTest, ASaveFileWithoutWritePermissionLoadsAndIsOnlyEverOpenedForRea
     EXPECT_EQ(calls_that_could_write(trace), std::vector<std::string>{}) << trace;
 }
 
+// A comparison opens each of its two saves once, for reading only, and one path given twice once;
+// both saves keep every byte.
+TEST(ReadOnlyTest, AComparisonOpensEachSaveOnceForReadingOnly) {
+    const std::string strace = GRIMSPIRE_STRACE;
+    if (strace.empty()) {
+        GTEST_SKIP() << "strace is not installed (Debian package strace); this test needs it";
+    }
+    const fixture::Bytes old_bytes = fixture::demo_save().bytes();
+    const fixture::Bytes new_bytes = fixture::demo_save_played_on().bytes();
+    const TempSaveFile old_save(old_bytes);
+    const TempSaveFile new_save(new_bytes);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t old_opens;
+        std::size_t new_opens;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--diff", old_save.path(), new_save.path()}, 1, 1, 1},
+        {{"--diff", "--files", "1,2", old_save.path(), old_save.path()}, 1, 0, 1},
+        {{"--diff", "--json", new_save.path(), new_save.path()}, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const std::string trace_path = old_save.path() + ".trace";
+        ChildSetup traced_setup;
+        traced_setup.wrapper = {strace,
+                                "--follow-forks",
+                                "--quiet=all",
+                                "--trace=%file",
+                                "--signal=none",
+                                "--env=ASAN_OPTIONS=detect_leaks=0",
+                                "--output=" + trace_path};
+        const ProgramRun traced = run_program(c.arguments, "", traced_setup);
+        EXPECT_EQ(traced.status, c.status);
+        EXPECT_EQ(traced.error, "");
+        std::ifstream trace_file(trace_path);
+        const std::string trace{std::istreambuf_iterator<char>(trace_file),
+                                std::istreambuf_iterator<char>()};
+        std::filesystem::remove(trace_path);
+        ASSERT_NE(trace.find("execve("), std::string::npos) << "strace traced nothing:\n" << trace;
+        EXPECT_EQ(opens_of(trace, old_save.path()), c.old_opens) << trace;
+        EXPECT_EQ(opens_of(trace, new_save.path()), c.new_opens) << trace;
+        EXPECT_EQ(calls_that_could_write(trace), std::vector<std::string>{}) << trace;
+    }
+    EXPECT_EQ(file_bytes(old_save.path()), old_bytes);
+    EXPECT_EQ(file_bytes(new_save.path()), new_bytes);
+}
+
 TEST(ReadOnlyTest, ASessionRunInAnEmptyWorkingDirectoryLeavesItEmpty) {
     const TempSaveFile file(fixture::demo_save().bytes());
     std::string directory = ::testing::TempDir() + "/grimspire-empty-XXXXXX";

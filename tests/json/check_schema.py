@@ -11,6 +11,19 @@
       the README's "For scripts" section names the schema's keys, and its validation command,
       run as written, prints what the README shows
 
+The comparison's schema, doc/grimspire-inspect-diff.schema.json, the same ways (metaschema too):
+
+  check_schema.py shared SCHEMA DUMP_SCHEMA
+      the definitions it shares with the dump's schema are the dump's, word for word
+  check_schema.py comparisons SCHEMA WRITER
+      every comparison that WRITER (write-comparisons) makes is valid, its keys in the schema's
+      order, and together they change every field the schema names
+  check_schema.py comparison-rejects SCHEMA WRITER
+      hand-made wrong comparisons are rejected, each at the place of its fault
+  check_schema.py comparison-readme SCHEMA README PROGRAM DEMO_SAVE GOLDEN_TEXT
+      the README's "What changed" section shows the golden comparison, its JSON examples are
+      valid, and its validation command, run as written, prints what the README shows
+
 Exit status 0 when the check passes, 1 when it fails.
 """
 
@@ -104,13 +117,43 @@ def describe(errors):
                      for e in errors)
 
 
+BRANCH_VALIDATORS = {}
+
+
+def branch_validator(root, branch):
+    """A validator of one branch of a "oneOf" in `root`, made once."""
+    key = (id(root), json.dumps(branch, sort_keys=True))
+    if key not in BRANCH_VALIDATORS:
+        BRANCH_VALIDATORS[key] = jsonschema.Draft202012Validator({"$defs": root["$defs"], **branch})
+    return BRANCH_VALIDATORS[key]
+
+
+def may_match(document, schema):
+    """False when a member of `document` is none of the values the schema's "const" or "enum" for
+    it allows: a quick way past most branches of a "oneOf"."""
+    if not isinstance(document, dict):
+        return True
+    for key, sub in schema.get("properties", {}).items():
+        allowed = [sub["const"]] if "const" in sub else sub.get("enum")
+        if key in document and allowed is not None and document[key] not in allowed:
+            return False
+    return True
+
+
 def order_faults(document, schema, root, where=""):
-    """Where an object of a valid `document` has its keys in another order than the schema's."""
+    """Where an object of a valid `document` has its keys in another order than the schema's.
+    An "if" beside "properties" only narrows the object; without them, it says which schema the
+    object is, as does the one branch of a "oneOf" that the object is valid against."""
     schema = resolved(schema, root)
-    if "if" in schema:
+    if "if" in schema and "properties" not in schema:
         chosen = jsonschema.Draft202012Validator(schema["if"]).is_valid(document)
         taken = "then" if chosen else "else"
         yield from order_faults(document, schema[taken], root, where)
+    elif "oneOf" in schema:
+        for branch in schema["oneOf"]:
+            if may_match(document, resolved(branch, root)) and \
+                    branch_validator(root, branch).is_valid(document):
+                yield from order_faults(document, branch, root, where)
     elif isinstance(document, dict) and "properties" in schema:
         if list(document) != list(schema["properties"]):
             yield f"{where or '/'}: {list(document)}"
@@ -309,8 +352,8 @@ def check_readme_command(section, schema_path, program, demo_save):
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
         for name, target in (("grimspire-inspect", program), ("demo.sav", demo_save),
-                             ("grimspire-inspect.schema.json", schema_path)):
-            paths = [word for word in command.split() if word.endswith("/" + name)]
+                             (os.path.basename(schema_path), schema_path)):
+            paths = sorted({word for word in command.split() if word.endswith("/" + name)})
             expect(len(paths) == 1, f"the command names no one path to {name}: {command}")
             (root / paths[0]).parent.mkdir(parents=True, exist_ok=True)
             (root / paths[0]).symlink_to(os.path.abspath(target))
@@ -333,11 +376,200 @@ def check_readme(schema_path, readme_path, program, demo_save):
     return "the README names the schema's keys, and its validation command works as shown"
 
 
+# The comparison's schema repeats, so that it stands alone, what the dump's says of a file's
+# values; the copies must not drift apart. Its definitions and where each stands in the dump's.
+SHARED_DEFINITIONS = {
+    **{name: ["$defs", name] for name in (
+        "file_number", "byte", "int16", "int32", "equipped_action_card",
+        "equipped_attribute_card", "equipped_item", "attribute_card_name", "action_card_name",
+        "item_name", "class_title", "relic_name")},
+    **{name: ["$defs", "slot_in_use", "properties", name] for name in (
+        "name", "play_time", "checksum")},
+}
+
+
+def at(document, path):
+    for step in path:
+        document = document[step]
+    return document
+
+
+def check_shared(schema_path, dump_schema_path):
+    defs = load_json(schema_path)["$defs"]
+    dump = load_json(dump_schema_path)
+    for name, path in SHARED_DEFINITIONS.items():
+        expect(defs.get(name) == at(dump, path),
+               f"$defs/{name} is not the dump schema's /{'/'.join(path)}")
+    changed, held = defs["changed_item"], dump["$defs"]["held_item"]
+    expect(changed["allOf"] == held["allOf"], "changed_item does not pair ids and names as held_item")
+    for key in ("id", "name", "class"):
+        expect(changed["properties"][key] == held["properties"][key],
+               f"changed_item's {key} is not held_item's")
+    return f"{len(SHARED_DEFINITIONS) + 1} definitions as the dump's schema gives them"
+
+
+def write_comparisons(writer, folder):
+    run = subprocess.run([writer, folder], capture_output=True, text=True)
+    expect(run.returncode == 0, f"{writer} failed ({run.returncode}): {run.stderr}")
+    return {path.stem: load_json(path) for path in sorted(pathlib.Path(folder).glob("*.json"))}
+
+
+def fields_named(schema):
+    """Every field name the schema allows a change to have."""
+    names = set()
+    for branch in schema["$defs"]["change"]["oneOf"]:
+        field = resolved(branch, schema)["properties"]["field"]
+        names |= set(field.get("enum", [field.get("const")]))
+    return names
+
+
+def check_comparisons(schema_path, writer):
+    schema = load_json(schema_path)
+    validator = jsonschema.Draft202012Validator(schema)
+    with tempfile.TemporaryDirectory() as folder:
+        documents = write_comparisons(writer, folder)
+    expect({"same", "played-on", "files-1-2", "random-0", "every-byte-from-0"} <= set(documents),
+           f"{writer} wrote {sorted(documents)}")
+    failures = []
+    seen = set()
+    for name, document in documents.items():
+        errors = errors_of(validator, document)
+        if errors:
+            failures.append(f"{name}.json:\n{describe(errors)}")
+            continue
+        faults = list(order_faults(document, schema, schema))
+        if faults:
+            failures.append(f"{name}.json: keys out of the schema's order at\n  " + "\n  ".join(faults))
+        seen |= {change["field"] for file in document["files"] for change in file["changes"]}
+    expect(not failures, "comparisons the schema rejects:\n" + "\n".join(failures))
+    unseen = fields_named(schema) - seen
+    expect(not unseen, f"no comparison changes {sorted(unseen)}")
+    return f"{len(documents)} comparisons valid, changing all {len(seen)} fields the schema names"
+
+
+def change_of(document, field):
+    """A path to the first change of `field` in file 1 of `document`."""
+    changes = document["files"][0]["changes"]
+    index = next(i for i, change in enumerate(changes) if change["field"] == field)
+    return ["files", 0, "changes", index]
+
+
+def with_change(field, change):
+    """A wrong document: the first change of `field` in file 1 changed by `change`."""
+    def wrong(document):
+        change(at(document, change_of(document, field)))
+    return wrong
+
+
+FIRST_FILE = ["files", 0]
+# Made from the comparison of the demo save with itself played on (played-on.json): its header
+# has one run; in file 1 play_time, level, experience, equipment.armor, dss_cards, items, relics
+# and checksum change and one other byte differs; file 2 is erased and file 3 started. Where each
+# fault must be reported: a path, or the field whose first change in file 1 it is in.
+WRONG_COMPARISONS = [
+    ("a missing key", remove_at(["header"]), []),
+    ("an extra key at the top", set_at(["version"], 1), []),
+    ("the same saves, with changes", set_at(["same"], True), []),
+    ("saves that differ, with nothing listed",
+     lambda d: d.update({"header": [], "files": []}), []),
+    ("a file without its bytes", remove_at(FIRST_FILE + ["bytes"]), FIRST_FILE),
+    ("an extra key in a file", set_at(FIRST_FILE + ["notes"], ""), FIRST_FILE),
+    ("a file 0", set_at(FIRST_FILE + ["old_file"], 0), FIRST_FILE + ["old_file"]),
+    ("a header offset of 16", set_at(["header", 0, "offset"], 16), ["header", 0, "offset"]),
+    ("upper-case hexadecimal", set_at(["header", 0, "new"], "FF"), ["header", 0, "new"]),
+    ("half a byte", set_at(["header", 0, "old"], "0"), ["header", 0, "old"]),
+    ("separated bytes", set_at(FIRST_FILE + ["bytes", 0, "old"], "00 01"),
+     FIRST_FILE + ["bytes", 0, "old"]),
+    ("a slot offset of 976", set_at(FIRST_FILE + ["bytes", 0, "slot_offset"], 976),
+     FIRST_FILE + ["bytes", 0, "slot_offset"]),
+    ("a file offset in the header", set_at(FIRST_FILE + ["bytes", 0, "old_offset"], 15),
+     FIRST_FILE + ["bytes", 0, "old_offset"]),
+    ("a field the dump has not", with_change("level", lambda c: c.update(field="luck")), "level"),
+    ("a stat that is no stat",
+     with_change("level", lambda c: c.update(field="stats.base.STRENGTH")), "level"),
+    ("the level as text", with_change("level", lambda c: c.update(old="42")), "level"),
+    ("a change without its new value", with_change("level", lambda c: c.pop("new")), "level"),
+    ("hearts past 16 bits",
+     with_change("level", lambda c: c.update(field="hearts", new=40000)), "level"),
+    ("a play time without its text",
+     with_change("play_time", lambda c: c["old"].pop("text")), "play_time"),
+    ("an action card as armor",
+     with_change("equipment.armor", lambda c: c["new"].update(name="Mercury")), "equipment.armor"),
+    ("cards neither gained nor lost",
+     with_change("dss_cards", lambda c: c.update(gained=[], lost=[])), "dss_cards"),
+    ("a relic among the cards",
+     with_change("dss_cards", lambda c: c.update(gained=["Dash Boots"])), "dss_cards"),
+    ("items without a change", with_change("items", lambda c: c.update(changed=[])), "items"),
+    ("an item named as another id",
+     with_change("items", lambda c: c["changed"][0].update(name="Meat")), "items"),
+    ("an item count of 256",
+     with_change("items", lambda c: c["changed"][0].update(old=256)), "items"),
+    ("a name of nine characters",
+     lambda d: at(d, ["files", 1, "changes", 1]).update(old="MIRABELLE"), ["files", 1, "changes", 1]),
+    ("in_use as a number",
+     lambda d: at(d, ["files", 1, "changes", 0]).update(old=1), ["files", 1, "changes", 0]),
+    ("matches as text",
+     with_change("checksum", lambda c: c["new"].update(matches="true")), "checksum"),
+]
+
+
+def check_comparison_rejects(schema_path, writer):
+    validator = jsonschema.Draft202012Validator(load_json(schema_path))
+    with tempfile.TemporaryDirectory() as folder:
+        played_on = write_comparisons(writer, folder)["played-on"]
+    errors = errors_of(validator, played_on)
+    expect(not errors, "the demo save's comparison itself is rejected:\n" + describe(errors))
+    failures = []
+    for what, change, fault in WRONG_COMPARISONS:
+        document = copy.deepcopy(played_on)
+        if isinstance(fault, str):  # the first change of that field
+            fault = change_of(played_on, fault)
+        change(document)
+        errors = errors_of(validator, document)
+        if not errors:
+            failures.append(f"{what}: accepted")
+        elif any(list(error.absolute_path)[:len(fault)] != fault for error in errors):
+            failures.append(f"{what}: rejected elsewhere than /{'/'.join(map(str, fault))}:\n"
+                            + describe(errors))
+    expect(not failures, "\n".join(failures))
+    return f"{len(WRONG_COMPARISONS)} wrong comparisons rejected, each at its fault"
+
+
+def comparison_section(readme_path):
+    text = pathlib.Path(readme_path).read_text(encoding="utf-8")
+    match = re.search(r"^## What changed\n(.*?)^## ", text, re.S | re.M)
+    expect(match, "the README has no section \"What changed\"")
+    return match.group(1)
+
+
+def check_comparison_readme(schema_path, readme_path, program, demo_save, golden_text):
+    schema = load_json(schema_path)
+    section = comparison_section(readme_path)
+    shown = re.search(r"^\$ \S*grimspire-inspect --diff \S+ \S+\n(.*?)^```", section, re.S | re.M)
+    expect(shown, "the section shows no text of --diff OLD NEW")
+    golden = pathlib.Path(golden_text).read_text(encoding="utf-8")
+    expect(shown.group(1) == golden,
+           f"the section shows\n{shown.group(1)}instead of the comparison\n{golden}")
+    validator = jsonschema.Draft202012Validator(schema)
+    examples = [json.loads(block) for block in re.findall(r"^```json\n(.*?)^```", section, re.S | re.M)]
+    expect(examples, "the section shows no JSON")
+    for example in examples:
+        errors = errors_of(validator, example)
+        expect(not errors, f"the section's JSON is not valid:\n{describe(errors)}")
+    check_readme_command(section, schema_path, program, demo_save)
+    return (f"the README shows the golden comparison and {len(examples)} valid JSON examples, "
+            "and its validation command works as shown")
+
+
 CHECKS = {
     "metaschema": check_metaschema,
     "dumps": check_dumps,
     "rejects": check_rejects,
     "readme": check_readme,
+    "shared": check_shared,
+    "comparisons": check_comparisons,
+    "comparison-rejects": check_comparison_rejects,
+    "comparison-readme": check_comparison_readme,
 }
 
 

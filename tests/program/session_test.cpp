@@ -79,6 +79,22 @@ TEST(ProgramEntryTest, AFileThatShrinksWhileItIsReadIsSaidToHaveChanged) {
                                       "was opened\n");
         }
     }
+    // The comparison says the same, once for a save on both sides, and ends in trouble.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " (comparison)");
+        const TempSaveFile file(SaveFixture{}.bytes());
+        const OpenedSaveFile opened = open_save_file(file.path().c_str());
+        ASSERT_TRUE(opened.file);
+        ASSERT_EQ(truncate(file.path().c_str(), static_cast<off_t>(c.length)), 0);
+        StringOutput out;
+        StringOutput err;
+        EXPECT_EQ(
+            run_comparison(*opened.file, *opened.file, {}, out, err, file.path(), file.path()), 2);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), "grimspire-inspect: '" + file.path() +
+                                  "' changed while it was read: it was 7824 bytes long when it "
+                                  "was opened\n");
+    }
 }
 
 // The fuzzer enters the session with a save held in memory: what it runs must be the program's

@@ -91,6 +91,43 @@ TEST(LoaderTest, FileLengthDecidesBetweenLoadingAndTheReadError) {
     }
 }
 
+// The comparison reads the header too, in the same one read from the start of the file: it finds
+// the slots the menus find, and a file too short ends it with the menus' message.
+TEST(LoaderTest, TheSaveAreaIsTheHeaderAndTheSlotsTheMenusRead) {
+    SaveFixture save = all_slots_in_use();
+    for (std::size_t i = 0; i < SLOT_BASE_OFFSET; ++i) {
+        save.header[i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
+    const Bytes exact = save.bytes();
+    for (const std::size_t length : {7824u, 7823u, 1000u, 992u, 16u, 15u, 0u, 7824u + 500u}) {
+        SCOPED_TRACE(length);
+        const Bytes bytes = fixture::resized(exact, length, 0xFF);
+        const testing::TempSaveFile on_disk(bytes);
+        const OpenedSaveFile opened = open_save_file(on_disk.path().c_str());
+        ASSERT_TRUE(opened.file);
+        MemorySaveFile in_memory(bytes);
+        for (SaveFile* file :
+             {static_cast<SaveFile*>(opened.file.get()), static_cast<SaveFile*>(&in_memory)}) {
+            SaveArea area;
+            std::string failure;
+            try {
+                load_save_area(*file, area);
+            } catch (const LoadFailure& caught) {
+                failure = caught.what();
+            }
+            const LoadOutcome slots = load(bytes);
+            EXPECT_EQ(failure, slots.failure);
+            if (failure.empty()) {
+                EXPECT_EQ(area.header, save.header);
+                for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
+                    EXPECT_EQ(area.image.slots[k].raw, slots.image.slots[k].raw) << k;
+                    EXPECT_EQ(area.image.slots[k].level, slots.image.slots[k].level) << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(LoaderTest, TrailingBytesChangeNothing) {
     const Bytes exact = all_slots_in_use().bytes();
     const LoadOutcome plain = load(exact);

@@ -18,6 +18,11 @@ inline constexpr std::size_t SLOT_SIZE = 976;
 inline constexpr std::size_t SLOT_COUNT = 8;
 inline constexpr std::size_t SAVE_FILE_SIZE = SLOT_BASE_OFFSET + SLOT_COUNT * SLOT_SIZE;
 
+// Where slot `slot` (counted from 0) starts in the file: the slots lie end to end after the header.
+constexpr std::size_t slot_start(std::size_t slot) {
+    return SLOT_BASE_OFFSET + SLOT_SIZE * slot;
+}
+
 inline constexpr std::uint8_t SLOT_IN_USE_MARK = 0xFF;
 inline constexpr std::size_t NAME_LENGTH = 8;
 inline constexpr std::uint8_t NAME_BIAS = 0x40;        // name byte 1 stands for 'A'
@@ -28,34 +33,64 @@ inline constexpr std::size_t CARDS_OWNED_COUNT = 20;
 inline constexpr std::size_t ITEM_COUNT_SIZE = 55;  // ids 0..54
 inline constexpr std::size_t RELICS_OWNED_COUNT = 8;
 
-// Where each field sits inside a slot image; multi-byte fields are little-endian.
-namespace slot_offset {
-inline constexpr std::size_t IN_USE = 0;
-inline constexpr std::size_t NAME = 1;
-inline constexpr std::size_t CHECKSUM = 9;
-inline constexpr std::size_t PLAY_TIME = 144;
-inline constexpr std::size_t HP = 710;
-inline constexpr std::size_t MP = 718;
-inline constexpr std::size_t HEARTS = 724;
-inline constexpr std::size_t MAX_HEARTS = 726;
-inline constexpr std::size_t SUBWEAPON = 728;
-inline constexpr std::size_t STAT_BLOCK = 732;
-inline constexpr std::size_t LEVEL = 764;
-inline constexpr std::size_t EXPERIENCE = 768;
-inline constexpr std::size_t ATTRIBUTE_CARD = 772;
-inline constexpr std::size_t ACTION_CARD = 773;
-inline constexpr std::size_t ARMOR = 774;
-inline constexpr std::size_t ARM_1 = 775;
-inline constexpr std::size_t ARM_2 = 776;
-inline constexpr std::size_t CARDS_OWNED = 780;
-inline constexpr std::size_t ITEM_COUNTS = 900;
-inline constexpr std::size_t RELICS_OWNED = 967;
-}  // namespace slot_offset
+// A run of bytes of a slot image: `size` bytes from `offset`.
+struct ByteRange {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+
+    constexpr std::size_t end() const { return offset + size; }
+    constexpr bool operator==(const ByteRange&) const = default;
+};
+
+// Where each field sits inside a slot image and how many bytes it takes: the layout stated once.
+// The decoder reads each field from here, the encoder writes it here, and the comparison of two
+// saves counts a changed field's bytes from here. Numbers are little-endian, two's complement
+// where they are signed; cards, item counts and relics are one byte each, in table order.
+namespace slot_field {
+inline constexpr ByteRange IN_USE{0, 1};
+inline constexpr ByteRange NAME{1, NAME_LENGTH};
+inline constexpr ByteRange CHECKSUM{9, 1};
+inline constexpr ByteRange PLAY_TIME{144, 4};
+inline constexpr ByteRange HP{710, 4};
+inline constexpr ByteRange MP{718, 4};
+inline constexpr ByteRange HEARTS{724, 2};
+inline constexpr ByteRange MAX_HEARTS{726, 2};
+inline constexpr ByteRange SUBWEAPON{728, 4};
+inline constexpr ByteRange STAT_BLOCK{732, 2 * STAT_BLOCK_SIZE};
+inline constexpr ByteRange LEVEL{764, 4};
+inline constexpr ByteRange EXPERIENCE{768, 4};
+inline constexpr ByteRange ATTRIBUTE_CARD{772, 1};
+inline constexpr ByteRange ACTION_CARD{773, 1};
+inline constexpr ByteRange ARMOR{774, 1};
+inline constexpr ByteRange ARM_1{775, 1};
+inline constexpr ByteRange ARM_2{776, 1};
+inline constexpr ByteRange CARDS_OWNED{780, CARDS_OWNED_COUNT};
+inline constexpr ByteRange ITEM_COUNTS{900, ITEM_COUNT_SIZE};
+inline constexpr ByteRange RELICS_OWNED{967, RELICS_OWNED_COUNT};
+
+// Element `index` of a field of `count` equal elements: a number of the stat block, or the byte
+// of one card, item id or relic.
+constexpr ByteRange element(ByteRange field, std::size_t count, std::size_t index) {
+    const std::size_t size = field.size / count;
+    return {field.offset + size * index, size};
+}
+}  // namespace slot_field
 
 // The four stats of the stat block and the four sources each one is summed from. The block is
 // stored stat by stat: STR Base, STR Equip, STR DSS, STR ????, then DEF, INT and LCK alike.
 enum class Stat : std::size_t { STR, DEF, INT, LCK };
 enum class StatSource : std::size_t { Base, Equip, DSS, Unnamed };
+inline constexpr std::size_t STAT_SOURCE_COUNT = 4;
+
+// Where one stat from one source is in the stat block, counted in numbers.
+constexpr std::size_t stat_index(Stat stat, StatSource source) {
+    return static_cast<std::size_t>(stat) * STAT_SOURCE_COUNT + static_cast<std::size_t>(source);
+}
+
+// The two bytes of one stat from one source.
+constexpr ByteRange stat_field(Stat stat, StatSource source) {
+    return slot_field::element(slot_field::STAT_BLOCK, STAT_BLOCK_SIZE, stat_index(stat, source));
+}
 
 struct SlotRecord {
     std::array<std::uint8_t, SLOT_SIZE> raw{};
@@ -87,6 +122,15 @@ struct SlotRecord {
 struct SaveImage {
     std::array<SlotRecord, SLOT_COUNT> slots{};
     std::size_t current_slot = 0;  // 0-based; every screen shows this slot
+};
+
+// The bytes before the first slot, which no field of the program's covers.
+using SaveHeader = std::array<std::uint8_t, SLOT_BASE_OFFSET>;
+
+// The whole save area, header included: what a comparison of two saves reads.
+struct SaveArea {
+    SaveHeader header{};
+    SaveImage image;
 };
 
 // Loading ends the program when the file is cut short or cannot be positioned; the message is
@@ -190,6 +234,10 @@ class MemorySaveFile final : public SaveFile {
 // Reads the eight slot images from `file` and decodes those in use. Throws LoadFailure on a
 // failed seek or a short read, and before reading anything when the file's size() is short.
 void load_save_image(SaveFile& file, SaveImage& image);
+
+// The same with the header read too, in the same one read, from the start of the file; it fails
+// as load_save_image does, with the same messages.
+void load_save_area(SaveFile& file, SaveArea& area);
 
 // Fills the decoded fields of `record` from its raw image.
 void decode_slot(SlotRecord& record);

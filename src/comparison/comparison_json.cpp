@@ -1,0 +1,202 @@
+// The comparison for scripts, written as the dump writes its values (doc/
+// grimspire-inspect-diff.schema.json is its contract).
+#include <span>
+#include <string_view>
+
+#include "catalogue/catalogue.hpp"
+#include "comparison/comparison.hpp"
+#include "json/json_dump.hpp"
+#include "slot_view/slot_view.hpp"
+
+namespace grimspire {
+namespace {
+
+std::int64_t signed_number(std::size_t value) {
+    return static_cast<std::int64_t>(value);
+}
+
+void write_member(JsonWriter& json, std::string_view key, std::int64_t value) {
+    json.key(key);
+    json.number(value);
+}
+
+// The run's bytes of `bytes`, two hexadecimal digits each.
+void write_hex(JsonWriter& json, std::string_view key, std::span<const std::uint8_t> bytes,
+               ByteRange run) {
+    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : bytes.subspan(run.offset, run.size)) {
+        text.push_back(HEX_DIGITS[byte >> 4]);
+        text.push_back(HEX_DIGITS[byte & 0x0F]);
+    }
+    json.key(key);
+    json.string(text);
+}
+
+// The change's field and its old and new values, each written by `write_value` from its record.
+template <typename WriteValue>
+void write_values(JsonWriter& json, std::string_view field, const SlotRecord& before,
+                  const SlotRecord& after, WriteValue write_value) {
+    json.key("field");
+    json.string(field);
+    json.key("old");
+    write_value(before);
+    json.key("new");
+    write_value(after);
+}
+
+void write_names(JsonWriter& json, std::string_view key, const std::vector<std::size_t>& rows,
+                 std::string_view (*name)(std::size_t row)) {
+    json.key(key);
+    json.begin_array();
+    for (const std::size_t row : rows) {
+        json.string(name(row));
+    }
+    json.end_array();
+}
+
+void write_owned(JsonWriter& json, std::string_view field, const Change& change,
+                 std::string_view (*name)(std::size_t row)) {
+    json.key("field");
+    json.string(field);
+    write_names(json, "gained", change.gained, name);
+    write_names(json, "lost", change.lost, name);
+}
+
+void write_items(JsonWriter& json, const Change& change, const SlotRecord& before,
+                 const SlotRecord& after) {
+    json.key("field");
+    json.string("items");
+    json.key("changed");
+    json.begin_array();
+    for (const std::size_t id : change.changed) {
+        json.begin_object();
+        write_item_members(json, id);
+        write_member(json, "old", before.item_counts[id]);
+        write_member(json, "new", after.item_counts[id]);
+        json.end_object();
+    }
+    json.end_array();
+}
+
+void write_change(JsonWriter& json, const Change& change, const SlotRecord& before,
+                  const SlotRecord& after) {
+    json.begin_object();
+    switch (change.kind) {
+        case ChangeKind::InUse:
+            write_values(json, "in_use", before, after,
+                         [&json](const SlotRecord& r) { json.boolean(r.in_use); });
+            break;
+        case ChangeKind::Name:
+            write_values(json, "name", before, after, [&json](const SlotRecord& r) {
+                if (r.in_use) {
+                    json.string(slot_name(r));
+                } else {
+                    json.null();
+                }
+            });
+            break;
+        case ChangeKind::PlayTime:
+            write_values(json, "play_time", before, after, [&json](const SlotRecord& r) {
+                write_play_time_value(json, r.play_time);
+            });
+            break;
+        case ChangeKind::Number: {
+            const NumberField& field = NUMBER_FIELDS[change.index];
+            write_values(json, field.key, before, after,
+                         [&json, &field](const SlotRecord& r) { json.number(field.value(r)); });
+            break;
+        }
+        case ChangeKind::Stat: {
+            const std::size_t index = change.index;
+            std::string field = "stats.";
+            field.append(STAT_SOURCE_NAMES[index % STAT_SOURCE_COUNT].key);
+            field.push_back('.');
+            field.append(STAT_NAMES[index / STAT_SOURCE_COUNT].key);
+            write_values(json, field, before, after,
+                         [&json, index](const SlotRecord& r) { json.number(r.stat_block[index]); });
+            break;
+        }
+        case ChangeKind::Equipment: {
+            const EquipmentField& field = EQUIPMENT_FIELDS[change.index];
+            std::string key = "equipment.";
+            key.append(field.key);
+            write_values(json, key, before, after, [&json, &field](const SlotRecord& r) {
+                write_equipped_value(json, r.*field.stored, field.shown(r.*field.stored));
+            });
+            break;
+        }
+        case ChangeKind::DssCards:
+            write_owned(json, "dss_cards", change,
+                        [](std::size_t row) { return CARD_TABLE[row].name; });
+            break;
+        case ChangeKind::Items:
+            write_items(json, change, before, after);
+            break;
+        case ChangeKind::Relics:
+            write_owned(json, "relics", change,
+                        [](std::size_t row) { return RELIC_TABLE[row].name; });
+            break;
+        case ChangeKind::Checksum:
+            write_values(json, "checksum", before, after,
+                         [&json](const SlotRecord& r) { write_checksum_value(json, r); });
+            break;
+    }
+    json.end_object();
+}
+
+void write_file(JsonWriter& json, const FileComparison& pair) {
+    json.begin_object();
+    write_member(json, "old_file", static_cast<std::int64_t>(pair.old_file + 1));
+    write_member(json, "new_file", static_cast<std::int64_t>(pair.new_file + 1));
+    json.key("changes");
+    json.begin_array();
+    for (const Change& change : pair.changes) {
+        write_change(json, change, *pair.old_record, *pair.new_record);
+    }
+    json.end_array();
+    json.key("bytes");
+    json.begin_array();
+    for (const ByteRange run : pair.bytes) {
+        json.begin_object();
+        write_member(json, "slot_offset", static_cast<std::int64_t>(run.offset));
+        write_member(json, "old_offset", signed_number(slot_start(pair.old_file) + run.offset));
+        write_member(json, "new_offset", signed_number(slot_start(pair.new_file) + run.offset));
+        write_hex(json, "old", pair.old_record->raw, run);
+        write_hex(json, "new", pair.new_record->raw, run);
+        json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+}
+
+}  // namespace
+
+std::string comparison_json(const Comparison& comparison) {
+    std::string text;
+    JsonWriter json(text);
+    json.begin_object();
+    json.key("same");
+    json.boolean(comparison.same());
+    json.key("header");
+    json.begin_array();
+    for (const ByteRange run : comparison.header) {
+        json.begin_object();
+        write_member(json, "offset", static_cast<std::int64_t>(run.offset));
+        write_hex(json, "old", *comparison.old_header, run);
+        write_hex(json, "new", *comparison.new_header, run);
+        json.end_object();
+    }
+    json.end_array();
+    json.key("files");
+    json.begin_array();
+    for (const FileComparison& pair : comparison.files) {
+        write_file(json, pair);
+    }
+    json.end_array();
+    json.end_object();
+    text.push_back('\n');
+    return text;
+}
+
+}  // namespace grimspire

@@ -1,0 +1,290 @@
+// The comparison as a reader sees it: a heading for each pair of files that differs, a line for
+// each change, the other bytes in runs, then the header's.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "catalogue/catalogue.hpp"
+#include "comparison/comparison.hpp"
+#include "slot_view/slot_view.hpp"
+
+namespace grimspire {
+namespace {
+
+constexpr std::size_t MAX_WIDTH = 79;     // so that every line fits an 80-column terminal
+constexpr std::size_t BYTES_PER_ROW = 8;  // of a run too long for one line
+constexpr std::string_view ARROW = " -> ";
+
+// A line put together apart, so that its width is known, in a buffer of its own. The members are
+// defined out of the class, so that they are called rather than copied into every piece of every
+// line: all of the static program's code is in memory from its start (README, Performance).
+class Line {
+  public:
+    Line& operator<<(std::string_view text);
+    Line& operator<<(std::int64_t number);
+    std::string_view text() const { return {buffer_.data(), used_}; }
+    // Every character is one column, a name's characters of two bytes in UTF-8 too.
+    std::size_t width() const;
+    void clear() { used_ = 0; }
+
+  private:
+    std::array<char, 256> buffer_;
+    std::size_t used_ = 0;
+};
+
+Line& Line::operator<<(std::string_view text) {
+    // A line is at most 79 columns of at most two bytes each, well within the buffer.
+    const std::size_t count = std::min(text.size(), buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, text.data(), count);
+    used_ += count;
+    return *this;
+}
+
+Line& Line::operator<<(std::int64_t number) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+std::size_t Line::width() const {
+    const std::string_view line = text();
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The text, written line by line.
+class Lines : public Line {
+  public:
+    explicit Lines(std::string& out) : out_(out) {}
+    void end_line();
+
+  private:
+    std::string& out_;
+};
+
+void Lines::end_line() {
+    *this << "\n";
+    out_.append(text());
+    clear();
+}
+
+std::int64_t signed_number(std::size_t value) {
+    return static_cast<std::int64_t>(value);
+}
+
+// "FIRST" or "FIRST-LAST".
+void write_offsets(Lines& lines, std::size_t first, std::size_t length) {
+    lines << signed_number(first);
+    if (length > 1) {
+        lines << "-" << signed_number(first + length - 1);
+    }
+}
+
+using Bytes = std::span<const std::uint8_t>;
+
+// `count` bytes from `from` on, those of them the run has, two hexadecimal digits each.
+void write_hex(Lines& lines, Bytes bytes, ByteRange run, std::size_t from, std::size_t count) {
+    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+    for (std::size_t i = run.offset + from; i < run.offset + from + count && i < run.end(); ++i) {
+        const char digits[] = {' ', HEX_DIGITS[bytes[i] >> 4], HEX_DIGITS[bytes[i] & 0x0F]};
+        const std::size_t skip = i == run.offset + from ? 1 : 0;  // no space before the first
+        lines << std::string_view(digits + skip, sizeof digits - skip);
+    }
+}
+
+// What follows a run's heading: its bytes on one line when they fit, "HEADING: OLD -> NEW";
+// else rows of bytes on the lines after it, each from its own offset.
+void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
+    // Two digits a byte and a space between, on each side of the arrow.
+    if (lines.width() + 2 + 2 * (3 * run.size - 1) + ARROW.size() <= MAX_WIDTH) {
+        lines << ": ";
+        write_hex(lines, before, run, 0, run.size);
+        lines << ARROW;
+        write_hex(lines, after, run, 0, run.size);
+        lines.end_line();
+        return;
+    }
+    lines << ":";
+    lines.end_line();
+    for (std::size_t from = 0; from < run.size; from += BYTES_PER_ROW) {
+        lines << "    " << signed_number(run.offset + from) << ": ";
+        write_hex(lines, before, run, from, BYTES_PER_ROW);
+        lines << ARROW;
+        write_hex(lines, after, run, from, BYTES_PER_ROW);
+        lines.end_line();
+    }
+}
+
+void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
+    lines << "  Other bytes: slot ";
+    write_offsets(lines, run.offset, run.size);
+    lines << (pair.old_file == pair.new_file ? " (file " : " (old file ");
+    write_offsets(lines, slot_start(pair.old_file) + run.offset, run.size);
+    if (pair.old_file != pair.new_file) {
+        lines << ", new file ";
+        write_offsets(lines, slot_start(pair.new_file) + run.offset, run.size);
+    }
+    lines << ")";
+    write_run_bytes(lines, pair.old_record->raw, pair.new_record->raw, run);
+}
+
+std::string shown_or_none(const SlotRecord& record) {
+    return record.in_use ? shown_name(record) : std::string("no file");
+}
+
+std::string_view matches_text(const SlotRecord& record) {
+    return slot_checksum(record.raw) == record.stored_checksum ? "matches" : "does not match";
+}
+
+// "  LABEL: OLD -> NEW".
+void write_values(Lines& lines, std::string_view label, std::string_view before,
+                  std::string_view after) {
+    lines << "  " << label << ": " << before << ARROW << after;
+    lines.end_line();
+}
+void write_numbers(Lines& lines, std::string_view label, std::int64_t before, std::int64_t after) {
+    lines << "  " << label << ": " << before << ARROW << after;
+    lines.end_line();
+}
+
+void write_checksum(Lines& lines, const SlotRecord& before, const SlotRecord& after) {
+    const std::string_view was = matches_text(before);
+    const std::string_view is = matches_text(after);
+    lines << "  Checksum: stored " << std::int64_t{before.stored_checksum} << ARROW
+          << std::int64_t{after.stored_checksum} << ", calculated "
+          << std::int64_t{slot_checksum(before.raw)} << ARROW
+          << std::int64_t{slot_checksum(after.raw)} << ", " << was;
+    if (was != is) {
+        lines << ARROW << is;
+    }
+    lines.end_line();
+}
+
+// "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after it
+// indented. Each entry is put together by `write_entry(entry, i)`.
+template <typename WriteEntry>
+void write_list(Lines& lines, std::string_view label, std::size_t count, WriteEntry write_entry) {
+    lines << "  " << label << ":";
+    Line entry;
+    for (std::size_t i = 0; i < count; ++i) {
+        entry.clear();
+        write_entry(entry, i);
+        const bool last = i + 1 == count;
+        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > MAX_WIDTH) {
+            lines.end_line();
+            lines << "   ";
+        }
+        lines << " " << entry.text() << (last ? "" : ",");
+    }
+    lines.end_line();
+}
+
+void write_owned(Lines& lines, std::string_view label, const Change& change,
+                 std::string_view (*name)(std::size_t row)) {
+    write_list(lines, label, change.gained.size() + change.lost.size(),
+               [&](Line& entry, std::size_t i) {
+                   const bool gained = i < change.gained.size();
+                   entry << (gained ? "+ " : "- ")
+                         << name(gained ? change.gained[i] : change.lost[i - change.gained.size()]);
+               });
+}
+
+void write_change(Lines& lines, const Change& change, const SlotRecord& before,
+                  const SlotRecord& after) {
+    switch (change.kind) {
+        case ChangeKind::InUse:
+            return;  // said by the file's heading, the name with it
+        case ChangeKind::Name:
+            if (before.in_use == after.in_use) {
+                write_values(lines, "Name", shown_name(before), shown_name(after));
+            }
+            return;
+        case ChangeKind::PlayTime:
+            write_values(lines, "Elapsed time", play_time_text(before.play_time),
+                         play_time_text(after.play_time));
+            return;
+        case ChangeKind::Number: {
+            const NumberField& field = NUMBER_FIELDS[change.index];
+            write_numbers(lines, field.label, field.value(before), field.value(after));
+            return;
+        }
+        case ChangeKind::Stat:
+            lines << "  " << STAT_NAMES[change.index / STAT_SOURCE_COUNT].key << " "
+                  << STAT_SOURCE_NAMES[change.index % STAT_SOURCE_COUNT].label << ": "
+                  << std::int64_t{before.stat_block[change.index]} << ARROW
+                  << std::int64_t{after.stat_block[change.index]};
+            lines.end_line();
+            return;
+        case ChangeKind::Equipment: {
+            const EquipmentField& field = EQUIPMENT_FIELDS[change.index];
+            write_values(lines, field.label, field.shown(before.*field.stored),
+                         field.shown(after.*field.stored));
+            return;
+        }
+        case ChangeKind::DssCards:
+            write_owned(lines, "DSS cards", change,
+                        [](std::size_t row) { return CARD_TABLE[row].name; });
+            return;
+        case ChangeKind::Items:
+            write_list(lines, "Items", change.changed.size(), [&](Line& entry, std::size_t i) {
+                const std::size_t id = change.changed[i];
+                entry << ITEM_TABLE[id].name << " " << std::int64_t{before.item_counts[id]} << ARROW
+                      << std::int64_t{after.item_counts[id]};
+            });
+            return;
+        case ChangeKind::Relics:
+            write_owned(lines, "Relics", change,
+                        [](std::size_t row) { return RELIC_TABLE[row].name; });
+            return;
+        case ChangeKind::Checksum:
+            write_checksum(lines, before, after);
+            return;
+    }
+}
+
+void write_file(Lines& lines, const FileComparison& pair) {
+    const SlotRecord& before = *pair.old_record;
+    const SlotRecord& after = *pair.new_record;
+    lines << "File " << signed_number(pair.old_file + 1);
+    if (pair.new_file != pair.old_file) {
+        lines << " -> file " << signed_number(pair.new_file + 1);
+    }
+    lines << ": " << shown_or_none(before);
+    if (before.in_use != after.in_use) {
+        lines << ARROW << shown_or_none(after);
+    }
+    lines.end_line();
+    for (const Change& change : pair.changes) {
+        write_change(lines, change, before, after);
+    }
+    for (const ByteRange run : pair.bytes) {
+        write_slot_run(lines, pair, run);
+    }
+}
+
+}  // namespace
+
+std::string comparison_text(const Comparison& comparison) {
+    std::string out;
+    Lines lines(out);
+    if (comparison.same()) {
+        lines << "Nothing differs.";
+        lines.end_line();
+        return out;
+    }
+    for (const FileComparison& pair : comparison.files) {
+        write_file(lines, pair);
+    }
+    for (const ByteRange run : comparison.header) {
+        lines << "Header: file ";
+        write_offsets(lines, run.offset, run.size);
+        write_run_bytes(lines, *comparison.old_header, *comparison.new_header, run);
+    }
+    return out;
+}
+
+}  // namespace grimspire

@@ -1,0 +1,80 @@
+// The comparison of two saves (--diff): each field of a file that changed, by the dump's name for
+// it, and every other byte of the save area that differs, by its offset, so that each differing
+// byte is accounted for exactly once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "save/save_image.hpp"
+
+namespace grimspire {
+
+// Two files to compare, one of each save, counted from 0. Without a pair, each file of the old
+// save is compared with the file of the same number in the new one, and the headers too.
+struct FilePair {
+    std::size_t old_file = 0;
+    std::size_t new_file = 0;
+};
+
+// What a change is of, in the order the changes of a file are listed.
+enum class ChangeKind {
+    InUse,  // the slot is in use on one side only: this and a Name change account for it all
+    Name,
+    PlayTime,
+    Number,     // NUMBER_FIELDS[index]
+    Stat,       // the stat block's number `index` (stat_index)
+    Equipment,  // EQUIPMENT_FIELDS[index]
+    DssCards,   // gained and lost: card table rows
+    Items,      // changed: item ids
+    Relics,     // gained and lost: relic table rows
+    Checksum,
+};
+
+struct Change {
+    ChangeKind kind = ChangeKind::Name;
+    std::size_t index = 0;
+    std::vector<std::size_t> gained;
+    std::vector<std::size_t> lost;
+    std::vector<std::size_t> changed;
+    // The bytes of the slot that this change accounts for.
+    std::vector<ByteRange> bytes;
+};
+
+// A compared pair of files whose bytes differ. The records are the compared saves' own.
+struct FileComparison {
+    std::size_t old_file = 0;  // counted from 0
+    std::size_t new_file = 0;
+    const SlotRecord* old_record = nullptr;
+    const SlotRecord* new_record = nullptr;
+    std::vector<Change> changes;
+    // The runs of adjacent bytes that differ and that no change accounts for, in the slot.
+    std::vector<ByteRange> bytes;
+};
+
+struct Comparison {
+    const SaveHeader* old_header = nullptr;  // the compared saves' own
+    const SaveHeader* new_header = nullptr;
+    // The runs of header bytes that differ, in the file; none when a pair of files is compared.
+    std::vector<ByteRange> header;
+    std::vector<FileComparison> files;
+
+    bool same() const { return header.empty() && files.empty(); }
+};
+
+// Compares the save areas; the result points into both, which must outlive it.
+Comparison compare_saves(const SaveArea& old_save, const SaveArea& new_save,
+                         std::optional<FilePair> files = std::nullopt);
+
+// The comparison for a reader, in lines of at most 79 columns, names made safe for a terminal;
+// one line when nothing differs.
+std::string comparison_text(const Comparison& comparison);
+
+// The comparison as one JSON document (doc/grimspire-inspect-diff.schema.json), its last line
+// ended by a newline.
+std::string comparison_json(const Comparison& comparison);
+
+}  // namespace grimspire
