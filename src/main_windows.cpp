@@ -46,14 +46,18 @@ std::string utf8_of(const wchar_t* text) {
     return utf8;
 }
 
-// A console shows the output's UTF-8 (the names, the quoted paths) as characters while the
+bool is_console(DWORD stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(stream), &mode) != 0;
+}
+
+// A console shows the UTF-8 written to it (the names, the quoted paths) as characters while the
 // program runs, and is given back the code page it had.
 class Utf8Console {
   public:
     Utf8Console() : previous_(GetConsoleOutputCP()) {
-        DWORD mode = 0;
-        shown_ = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && previous_ != CP_UTF8 &&
-                 SetConsoleOutputCP(CP_UTF8);
+        shown_ = (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) &&
+                 previous_ != CP_UTF8 && SetConsoleOutputCP(CP_UTF8);
     }
     ~Utf8Console() {
         if (shown_) {
