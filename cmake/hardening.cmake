@@ -17,14 +17,17 @@ add_library(grimspire_hardening INTERFACE)
 set_property(TARGET grimspire_hardening PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
 target_compile_options(grimspire_hardening INTERFACE -fstack-protector-strong)
 # Landing pads are x86's alone, and not every processor has stack-clash probes: a compiler that
-# lacks either goes without it.
-foreach(flag -fstack-clash-protection -fcf-protection)
-  string(MAKE_C_IDENTIFIER "GRIMSPIRE_HAS${flag}" supported)
-  check_cxx_compiler_flag(${flag} ${supported})
-  if(${supported})
-    target_compile_options(grimspire_hardening INTERFACE ${flag})
-  endif()
-endforeach()
+# lacks either goes without it. Windows has neither: it probes every large stack frame page by
+# page in any case, and does not check landing pads.
+if(NOT WIN32)
+  foreach(flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "GRIMSPIRE_HAS${flag}" supported)
+    check_cxx_compiler_flag(${flag} ${supported})
+    if(${supported})
+      target_compile_options(grimspire_hardening INTERFACE ${flag})
+    endif()
+  endforeach()
+endif()
 # The C library checks only what the optimiser can size, so a debug build gets no fortified calls
 # (glibc warns that it cannot). Under a sanitizer the fortified calls would go round the
 # sanitizer's own, stricter checks of the same calls. A packager's level gives way to level 3,
@@ -33,20 +36,34 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   target_compile_options(grimspire_hardening INTERFACE
     "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endif()
-target_link_options(grimspire_hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+if(WIN32)
+  # The canaries' checks come from GCC's libssp there, which the driver links when told of them.
+  target_link_options(grimspire_hardening INTERFACE -fstack-protector-strong)
+  # A Windows program has no relocations to protect after start and no stack marking; what it has
+  # is the loader's random addresses, above 4 GiB too, and data that cannot be run. The linker
+  # sets them by default today; naming them keeps them should that change.
+  target_link_options(grimspire_hardening INTERFACE
+    -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+else()
+  target_link_options(grimspire_hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+endif()
 
 # Linked statically, the program loads no library at start-up. It is a static PIE, so that the
 # kernel loads it, and the whole C library in it, at a new address each run: at a fixed one, that
 # library is a ready store of gadgets. Packed relative relocations (DT_RELR) shrink the table it
 # relocates itself from at each start to a few words, which wins back most of what relocating
 # costs. Dropping the sections nothing refers to leaves less to map. bench/run.py measures each
-# of these; the README's Performance section has the figures.
-option(GRIMSPIRE_PACKED_RELOCATIONS "Pack the static program's relative relocations (DT_RELR)" ON)
-set(grimspire_static_link_options -static-pie -Wl,--gc-sections)
-if(GRIMSPIRE_PACKED_RELOCATIONS)
-  check_linker_flag(CXX -Wl,-z,pack-relative-relocs GRIMSPIRE_HAS_PACKED_RELOCATIONS)
-  if(GRIMSPIRE_HAS_PACKED_RELOCATIONS)
-    list(APPEND grimspire_static_link_options -Wl,-z,pack-relative-relocs)
+# of these; the README's Performance section has the figures. All of it is ELF's: a Windows
+# program is linked statically in any case (CMakeLists.txt), and moved by the loader.
+if(NOT WIN32)
+  option(GRIMSPIRE_PACKED_RELOCATIONS "Pack the static program's relative relocations (DT_RELR)"
+    ON)
+  set(grimspire_static_link_options -static-pie -Wl,--gc-sections)
+  if(GRIMSPIRE_PACKED_RELOCATIONS)
+    check_linker_flag(CXX -Wl,-z,pack-relative-relocs GRIMSPIRE_HAS_PACKED_RELOCATIONS)
+    if(GRIMSPIRE_HAS_PACKED_RELOCATIONS)
+      list(APPEND grimspire_static_link_options -Wl,-z,pack-relative-relocs)
+    endif()
   endif()
 endif()
 
@@ -82,7 +99,7 @@ endfunction()
 
 function(grimspire_harden target)
   grimspire_link_throughout(${target} grimspire_hardening)
-  if(GRIMSPIRE_STATIC)
+  if(GRIMSPIRE_STATIC AND NOT WIN32)
     target_link_options(${target} PRIVATE ${grimspire_static_link_options})
   endif()
 endfunction()

@@ -5,6 +5,7 @@
 # - the folders' paths, which reach the program through __FILE__ and debugging information: an
 #   optimised build of the program and its libraries names them relative instead
 #   (`grimspire_reproducible(target)`, once they are defined and linked);
+# - the time a Windows program was linked, which its header holds;
 # - the packages' times: every entry gets SOURCE_DATE_EPOCH, the last commit's time unless the
 #   packager sets it (cmake/cpack_project.cmake, read by cpack);
 # - the modes of the folders that installing creates, which would follow the umask.
@@ -17,6 +18,11 @@ set(grimspire_prefix_maps
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 target_compile_options(grimspire_reproducible INTERFACE
   "$<$<NOT:$<CONFIG:Debug>>:${grimspire_prefix_maps}>")
+
+# A Windows program's header holds the time it was linked unless told not to.
+if(WIN32)
+  target_link_options(grimspire_reproducible INTERFACE -Wl,--no-insert-timestamp)
+endif()
 
 function(grimspire_reproducible target)
   grimspire_link_throughout(${target} grimspire_reproducible)

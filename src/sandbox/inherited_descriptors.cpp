@@ -1,11 +1,22 @@
 // Closing what the program inherited, as early as it can be: one call on a kernel that closes a
 // range, otherwise one descriptor at a time.
+#include "sandbox/sandbox.hpp"
+
+#if defined(_WIN32)
+
+namespace grimspire::sandbox {
+
+// Windows hands down only the handles a parent made inheritable, and nothing lists them; nor is
+// there a filter for them to get past: nothing is closed.
+void close_inherited_descriptors() {}
+
+}  // namespace grimspire::sandbox
+
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-
-#include "sandbox/sandbox.hpp"
 
 #if defined(__linux__)
 #include <dirent.h>
@@ -79,3 +90,5 @@ void close_inherited_descriptors() {
 }
 
 }  // namespace grimspire::sandbox
+
+#endif

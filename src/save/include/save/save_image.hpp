@@ -193,7 +193,8 @@ class DescriptorSaveFile final : public SaveFile {
     int error_ = 0;
 };
 
-// A file as the file system knows it, under any path or descriptor.
+// A file as the file system knows it, under any path or descriptor. On Windows the device is
+// the volume's serial number and the inode the file's index on that volume.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -214,7 +215,8 @@ struct OpenedSaveFile {
 // Opens `path` for reading without ever waiting (a named pipe nobody writes to opens at once)
 // and never as standard input, output or error, even when those are closed, and says what it
 // opened. Reading anything but a regular file could wait forever or take bytes from other
-// readers (a device, a pipe, a kernel log), so the caller refuses it before reading a byte.
+// readers (a device, a pipe, a kernel log), so the caller refuses it before reading a byte. On
+// Windows `path` is UTF-8, as the entry gives the arguments, and is opened as UTF-16.
 OpenedSaveFile open_save_file(const char* path);
 
 // Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.

@@ -1,4 +1,4 @@
-// The session's input and output over file descriptors, and over strings for tests and the fuzzer.
+// The session's input and output over POSIX descriptors; streams_windows.cpp is the Windows form.
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,13 +66,6 @@ bool DescriptorOutput::is_file(std::uint64_t device, std::uint64_t inode) const 
     return fstat(descriptor_, &status) == 0 &&
            static_cast<std::uint64_t>(status.st_dev) == device &&
            static_cast<std::uint64_t>(status.st_ino) == inode;
-}
-
-std::size_t StringInput::read_some(std::span<char> buffer) {
-    const std::size_t count = std::min(buffer.size(), text_.size() - position_);
-    std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
-    position_ += count;
-    return count;
 }
 
 }  // namespace grimspire
