@@ -129,43 +129,48 @@ void report_ignored(const CommandLine& command, OutputSink& error) {
     }
 }
 
-// Every failure ends with status 1 so that a script can tell it from a normal exit.
-int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& output,
-                 OutputSink& error, Confinement confinement) {
+// The save file a run of the menus or the dump reads, opened, checked and confined to; or the
+// status the run ends with there, having said why. Every failure ends with status 1 so that a
+// script can tell it from a normal exit. The menus also show their own message of a refusal on
+// standard output; the dump's standard output carries only JSON.
+struct Opening {
+    OpenedSaveFile opened;
+    std::optional<int> ended;
+};
+
+Opening open_to_read(const CommandLine& command, OutputSink& output, OutputSink& error,
+                     Confinement confinement, bool menus) {
     const std::string& path = command.argument;
-    const OpenedSaveFile opened = open_save_file(path.c_str());
-    if (writes_into_a_save({{opened, path}}, output, error)) {
-        return 1;
+    Opening opening{open_save_file(path.c_str()), std::nullopt};
+    if (writes_into_a_save({{opening.opened, path}}, output, error)) {
+        opening.ended = 1;
+        return opening;
     }
     report_ignored(command, error);
-    if (const auto refused = refusal_of(opened, path)) {
-        const int status = write_whole(output, error, refused->screen_message, 1);
+    if (const auto refused = refusal_of(opening.opened, path)) {
+        opening.ended = menus ? write_whole(output, error, refused->screen_message, 1) : 1;
         write_to_error(error, refused->reason);
-        return status;
+        return opening;
     }
-    if (!confine(*opened.file, confinement, error)) {
-        return 1;
+    if (!confine(*opening.opened.file, confinement, error)) {
+        opening.ended = 1;
     }
-    return run_loaded_session(*opened.file, input, output, error, path);
+    return opening;
 }
 
-// Standard output carries only JSON; the failures go to standard error, and only as its lines.
+int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& output,
+                 OutputSink& error, Confinement confinement) {
+    const Opening opening = open_to_read(command, output, error, confinement, true);
+    return opening.ended
+               ? *opening.ended
+               : run_loaded_session(*opening.opened.file, input, output, error, command.argument);
+}
+
 int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
               Confinement confinement) {
-    const std::string& path = command.argument;
-    const OpenedSaveFile opened = open_save_file(path.c_str());
-    if (writes_into_a_save({{opened, path}}, output, error)) {
-        return 1;
-    }
-    report_ignored(command, error);
-    if (const auto refused = refusal_of(opened, path)) {
-        write_to_error(error, refused->reason);
-        return 1;
-    }
-    if (!confine(*opened.file, confinement, error)) {
-        return 1;
-    }
-    return run_json_dump(*opened.file, output, error, path);
+    const Opening opening = open_to_read(command, output, error, confinement, false);
+    return opening.ended ? *opening.ended
+                         : run_json_dump(*opening.opened.file, output, error, command.argument);
 }
 
 // Both saves are opened, and checked as the dump checks its one, before either is read; each
