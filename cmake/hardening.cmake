@@ -44,7 +44,9 @@ target_link_options(grimspire_hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,-z
 option(GRIMSPIRE_PACKED_RELOCATIONS "Pack the static program's relative relocations (DT_RELR)" ON)
 set(grimspire_static_link_options -static-pie -Wl,--gc-sections)
 if(GRIMSPIRE_PACKED_RELOCATIONS)
-  check_linker_flag(CXX -Wl,-z,pack-relative-relocs GRIMSPIRE_HAS_PACKED_RELOCATIONS)
+  # A linker that cannot pack them for this machine (binutils 2.40 for 64-bit ARM) only warns.
+  check_linker_flag(CXX -Wl,--fatal-warnings,-z,pack-relative-relocs
+    GRIMSPIRE_HAS_PACKED_RELOCATIONS)
   if(GRIMSPIRE_HAS_PACKED_RELOCATIONS)
     list(APPEND grimspire_static_link_options -Wl,-z,pack-relative-relocs)
   endif()
