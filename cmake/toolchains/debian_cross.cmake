@@ -3,6 +3,7 @@
 # what the build runs itself, such as the demo save's writer and the tests' listing, and the tests.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_CXX_COMPILER ${GRIMSPIRE_CROSS_TRIPLET}-g++)
+set(CMAKE_C_COMPILER ${GRIMSPIRE_CROSS_TRIPLET}-gcc)  # for googletest's project, which has no C
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CMAKE_SYSTEM_PROCESSOR} -L /usr/${GRIMSPIRE_CROSS_TRIPLET})
 
 # Libraries only of the target machine; the tools of this one; headers and CMake packages that
