@@ -2,8 +2,8 @@
 # The 64-bit ARM program, its sandbox and its tests in a real aarch64 kernel: Debian's arm64 kernel
 # booted under qemu-system-aarch64 (emulated, no KVM), whose initramfs holds the static program
 # and demo save of a cross build, its test program with the C and C++ libraries it loads, a 32-bit
-# ARM probe of the filter and, as its first process, tests/arm64/kernel_init.cpp. Under qemu-user the program's calls would go
-# to this machine's kernel, and its filter would never be tried.
+# ARM probe of the filter and, as its first process, tests/arm64/kernel_init.cpp. Under qemu-user
+# the program's calls would go to this machine's kernel, and its filter would never be tried.
 #
 #   tests/arm64/run_in_kernel.sh [BUILD_DIR]    (default build/arm64-kernel)
 #
@@ -82,21 +82,20 @@ echo "-- Booting it: qemu-system-aarch64, cortex-a57, 2 processors, 1 GiB"
 log="$build/console.log"
 start=$SECONDS
 status=0
-timeout 540 qemu-system-aarch64 -M virt -cpu cortex-a57 -smp 2 -m 1G -nic none -nographic -no-reboot \
-  -kernel "$kernel" -initrd "$build/initramfs.gz" \
+timeout 540 qemu-system-aarch64 -M virt -cpu cortex-a57 -smp 2 -m 1G -nic none -nographic \
+  -no-reboot -kernel "$kernel" -initrd "$build/initramfs.gz" \
   -append "console=ttyAMA0 panic=-1 quiet" </dev/null 2>&1 | tee "$log" || status=$?
 echo "-- The machine ran for $((SECONDS - start)) s"
 ((status == 0)) || fail "qemu-system-aarch64 ended with status $status (124: it ran out of time)"
 
 grep -q '^\[ kernel   \] ALL PASSED' "$log" || fail "a step failed in the kernel; $log has it all"
-# The sandbox's own tests must have run there, not been skipped for want of something.
-if grep -E '^\[  SKIPPED \] (SandboxTest|InheritedDescriptorsTest)\.' "$log"; then
-  fail "the sandbox's tests were skipped in the kernel"
+# Every test must have run there, none skipped for want of something.
+if grep -E '^\[  SKIPPED \] [^ ]+ \(' "$log"; then
+  fail "tests were skipped in the kernel"
 fi
 for required in SandboxTest.OfEveryCallNumberOnlyThoseListedGetThrough \
   SandboxTest.OfEveryAArch32CallNumberNoneGetsThrough \
   ConfinementTest.UnderTheFilterARunShowsExactlyWhatItShowsWithout; do
   grep -q "^\[       OK \] $required " "$log" || fail "$required did not pass in the kernel"
 done
-echo "-- Passed in the aarch64 kernel: $(grep -c '^\[       OK \]' "$log") tests; skipped:"
-grep -E '^\[  SKIPPED \] [^ ]+ \(' "$log" | sed 's/ (.*//' || echo none
+echo "-- Passed in the aarch64 kernel: $(grep -c '^\[       OK \]' "$log") tests, none skipped"
