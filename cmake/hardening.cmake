@@ -60,7 +60,9 @@ if(NOT WIN32)
     ON)
   set(grimspire_static_link_options -static-pie -Wl,--gc-sections)
   if(GRIMSPIRE_PACKED_RELOCATIONS)
-    check_linker_flag(CXX -Wl,-z,pack-relative-relocs GRIMSPIRE_HAS_PACKED_RELOCATIONS)
+    # A linker that cannot pack them for this machine (binutils 2.40 for 64-bit ARM) only warns.
+    check_linker_flag(CXX -Wl,--fatal-warnings,-z,pack-relative-relocs
+      GRIMSPIRE_HAS_PACKED_RELOCATIONS)
     if(GRIMSPIRE_HAS_PACKED_RELOCATIONS)
       list(APPEND grimspire_static_link_options -Wl,-z,pack-relative-relocs)
     endif()

@@ -2,26 +2,38 @@
 // before the save file's first byte is read until the process ends. A call not here ends the
 // process by SIGSYS. The filter tests the calls in this order, those a run makes most first, and
 // each entry lengthens it, which costs start-up time as the kernel takes it in (bench/run.py
-// shows how much): nothing is here that a run does not make.
-#if defined(__linux__)
-#include "allowed_calls.hpp"
+// shows how much): nothing is here that a run does not make. The numbers are this machine's, from
+// the C library's headers; where a machine names a call otherwise, its entry says so.
+#include "sandbox/sandbox.hpp"
 
+#if GRIMSPIRE_SANDBOX_KNOWS_MACHINE
 #include <linux/audit.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 
+#include "allowed_calls.hpp"
 #include "filter.hpp"
 
 namespace grimspire::sandbox {
-
-#if defined(__x86_64__) && !defined(__ILP32__)
 namespace {
+
+#if defined(__x86_64__)
+constexpr std::uint32_t ARCHITECTURE = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t ARCHITECTURE = AUDIT_ARCH_AARCH64;
+#endif
+
+constexpr const char* WAITS =
+    "waits until a non-blocking standard input has an answer or a non-blocking standard output "
+    "has room; it only waits";
 
 constexpr AllowedCall ALLOWED_CALLS[] = {
     {SYS_read, "read", argument_is(0, Value::StandardInput),
      "the user's answers; no other descriptor, such as one the program inherited, is read"},
-    {SYS_readv, "readv", argument_is(0, Value::SaveFile), "the save file's slots"},
-    {SYS_lseek, "lseek", argument_is(0, Value::SaveFile), "positions the save file at its slots"},
+    {SYS_readv, "readv", argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
+     "the save file's slots, or those of the two save files a comparison reads"},
+    {SYS_lseek, "lseek", argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
+     "positions the save files at their slots"},
     {SYS_write, "write", argument_is_one_of(0, Value::StandardOutput, Value::StandardError),
      "the screens and the JSON dump, and the messages on standard error; nothing else is written"},
     {SYS_brk, "brk", any_arguments(), "malloc grows and shrinks its heap"},
@@ -34,10 +46,15 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
      "argument the kernel ignores, so that no inherited descriptor is read or written through a "
      "mapping; never executable, so that no code can be brought in"},
     {SYS_munmap, "munmap", any_arguments(), "free gives malloc's large blocks back"},
-    {SYS_poll, "poll", any_arguments(),
-     "waits until a non-blocking standard input has an answer or a non-blocking standard output "
-     "has room; it only waits"},
-    {SYS_close, "close", argument_is(0, Value::SaveFile), "the save file, as the session ends"},
+#if defined(__x86_64__)
+    {SYS_poll, "poll", any_arguments(), WAITS},
+#else
+    // 64-bit ARM has no poll: the C library's poll makes ppoll, and the kernel resumes an
+    // interrupted ppoll by making it again, not by restart_syscall.
+    {SYS_ppoll, "ppoll", any_arguments(), WAITS},
+#endif
+    {SYS_close, "close", argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
+     "the save files, as the session ends"},
     {SYS_exit_group, "exit_group", any_arguments(),
      "the end of every run that is not killed: Exit, the end of input, a load or write failure"},
     {SYS_futex, "futex", argument_is(1, Value::FutexWakePrivate),
@@ -52,13 +69,15 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
      "abort() sends SIGABRT to the program itself; no other process can be signalled"},
     {SYS_writev, "writev", argument_is(0, Value::StandardError),
      "the C library's last message before it aborts, such as \"stack smashing detected\""},
+#if defined(__x86_64__)
     {SYS_restart_syscall, "restart_syscall", any_arguments(),
      "the kernel resumes a wait in poll that a stop and continue (Ctrl-Z and fg, SIGSTOP and "
      "SIGCONT) or a tracer's attaching interrupted; it resumes only a call that was already let "
      "through, and with nothing to resume it fails"},
+#endif
 };
 
-constexpr Filter FILTER = build_filter(ALLOWED_CALLS, AUDIT_ARCH_X86_64);
+constexpr Filter FILTER = build_filter(ALLOWED_CALLS, ARCHITECTURE);
 static_assert(FILTER.length > 0, "the allow-list is too long for a filter");
 
 }  // namespace
@@ -69,15 +88,6 @@ std::span<const sock_filter> allow_list_code() {
 std::span<const Patch> allow_list_patches() {
     return {FILTER.patches.data(), FILTER.patch_count};
 }
-#else
-// A machine whose call numbers the list does not know runs unconfined.
-std::span<const sock_filter> allow_list_code() {
-    return {};
-}
-std::span<const Patch> allow_list_patches() {
-    return {};
-}
-#endif
 
 }  // namespace grimspire::sandbox
 #endif

@@ -9,13 +9,14 @@
 
 namespace grimspire::sandbox {
 
-// A value an argument is compared with; the save file's descriptor and the process id are known
+// A value an argument is compared with; the save files' descriptors and the process id are known
 // only when the filter is built.
 enum class Value : std::uint8_t {
     StandardInput,
     StandardOutput,
     StandardError,
     SaveFile,
+    SecondSaveFile,  // the other of the two that a comparison reads; the save file when only one
     ThisProcess,
     FutexWakePrivate,  // futex's operation that only wakes threads of this process
 };

@@ -1,5 +1,5 @@
 // Turns the allow-list into the classic BPF program that seccomp runs on system calls, while
-// compiling: the program only copies it and writes in the two values known at run time.
+// compiling: the program only copies it and writes in the values known at run time.
 #pragma once
 
 #include <linux/filter.h>
@@ -21,7 +21,7 @@ namespace grimspire::sandbox {
 inline constexpr std::size_t MAX_FILTER_LENGTH = 64;
 inline constexpr std::size_t MAX_PATCHES = 8;
 
-// An instruction whose constant is this run's save file descriptor or process id.
+// An instruction whose constant is one of this run's save file descriptors or its process id.
 struct Patch {
     std::uint8_t at;
     Value value;
@@ -34,8 +34,8 @@ struct Filter {
     std::size_t patch_count = 0;
 };
 
-// The allow-list made into a filter while compiling; no instructions on a machine whose calls the
-// list does not know. Defined beside the list, in allowed_calls.cpp.
+// The allow-list made into a filter while compiling. Defined beside the list, in
+// allowed_calls.cpp, on a machine whose calls it knows.
 std::span<const sock_filter> allow_list_code();
 std::span<const Patch> allow_list_patches();
 
@@ -46,11 +46,12 @@ inline constexpr std::uint32_t ARCHITECTURE_OFFSET = offsetof(seccomp_data, arch
 inline constexpr std::uint32_t INSTRUCTION_POINTER_OFFSET =
     offsetof(seccomp_data, instruction_pointer);
 
-// The low half of a 64-bit argument, on a little-endian machine, is its first four bytes.
+// The low half of a 64-bit argument: its first four bytes on a little-endian machine, its last
+// four on a big-endian one.
 constexpr std::uint32_t argument_offset(unsigned argument) {
-    static_assert(std::endian::native == std::endian::little);
+    constexpr std::size_t low_half = std::endian::native == std::endian::little ? 0 : 4;
     return static_cast<std::uint32_t>(offsetof(seccomp_data, args) +
-                                      argument * sizeof(std::uint64_t));
+                                      argument * sizeof(std::uint64_t) + low_half);
 }
 
 // Where a jump goes: an instruction, or one of the two returns at the program's end.
@@ -142,7 +143,8 @@ class Assembler {
 
 // The values the list compares arguments with that are the same in every run.
 constexpr bool is_run_value(Value value) {
-    return value == Value::SaveFile || value == Value::ThisProcess;
+    return value == Value::SaveFile || value == Value::SecondSaveFile ||
+           value == Value::ThisProcess;
 }
 constexpr std::uint32_t constant_value(Value value) {
     switch (value) {
@@ -155,6 +157,7 @@ constexpr std::uint32_t constant_value(Value value) {
         case Value::FutexWakePrivate:
             return FUTEX_WAKE | FUTEX_PRIVATE_FLAG;
         case Value::SaveFile:
+        case Value::SecondSaveFile:
         case Value::ThisProcess:
             break;
     }

@@ -1,6 +1,6 @@
 #include "sandbox/sandbox.hpp"
 
-#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+#if GRIMSPIRE_SANDBOX_KNOWS_MACHINE
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/personality.h>
@@ -29,7 +29,7 @@ Entry failed_with(int error_number) {
 
 }  // namespace
 
-Entry enter_sandbox(int save_descriptor) {
+Entry enter_sandbox(int save_descriptor, int second_save_descriptor) {
     const std::span<const sock_filter> code = allow_list_code();
     if (code.empty() || code.size() > MAX_FILTER_LENGTH) {
         return {Outcome::Unsupported};
@@ -37,13 +37,18 @@ Entry enter_sandbox(int save_descriptor) {
     if (save_descriptor < 0) {
         return {Outcome::Refused, EBADF};
     }
-    // The filter was made while compiling; this run's values are written in here.
+    // The filter was made while compiling; this run's values are written in here. With one save
+    // file the second's place holds the first's descriptor again, which lets through nothing more.
     std::array<sock_filter, MAX_FILTER_LENGTH> filter;
     std::copy(code.begin(), code.end(), filter.begin());
+    const auto save = static_cast<std::uint32_t>(save_descriptor);
+    const auto second_save =
+        second_save_descriptor < 0 ? save : static_cast<std::uint32_t>(second_save_descriptor);
     const auto process = static_cast<std::uint32_t>(getpid());
     for (const Patch& patch : allow_list_patches()) {
-        filter[patch.at].k =
-            patch.value == Value::SaveFile ? static_cast<std::uint32_t>(save_descriptor) : process;
+        filter[patch.at].k = patch.value == Value::SaveFile         ? save
+                             : patch.value == Value::SecondSaveFile ? second_save
+                                                                    : process;
     }
     // A parent can hand down READ_IMPLIES_EXEC, which makes every readable mapping executable,
     // the heap included; without it the filter's refusal of executable mappings holds.
@@ -71,7 +76,7 @@ Entry enter_sandbox(int save_descriptor) {
 namespace grimspire::sandbox {
 
 // A machine whose call numbers the allow-list does not know runs unconfined.
-Entry enter_sandbox(int) {
+Entry enter_sandbox(int, int) {
     return {Outcome::Unsupported};
 }
 

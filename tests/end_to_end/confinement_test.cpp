@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "sandbox/sandbox.hpp"
 #include "support/every_screen_walk.hpp"
 #include "support/inspector_process.hpp"
 #include "support/session_runner.hpp"
@@ -29,7 +30,7 @@
 namespace grimspire::testing {
 namespace {
 
-#if GRIMSPIRE_SANDBOX && defined(__x86_64__) && !defined(__ILP32__)
+#if GRIMSPIRE_SANDBOX && GRIMSPIRE_SANDBOX_KNOWS_MACHINE
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -277,7 +278,8 @@ TEST(ConfinementTest, WithoutSeccompARunGoesOnUnconfinedAndARefusedFilterEndsIt)
 
 TEST(ConfinementTest, ThisBuildHasTheSandboxOff) {
     GTEST_SKIP() << "this build has the sandbox off (GRIMSPIRE_SANDBOX=OFF, as the sanitizer, "
-                    "fuzz and coverage presets set it), or the machine is not x86-64";
+                    "fuzz and coverage presets set it), or the sandbox does not know this "
+                    "machine's calls";
 }
 
 #endif

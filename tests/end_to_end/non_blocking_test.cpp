@@ -163,7 +163,7 @@ TEST(NonBlockingTest, ASessionStoppedAndContinuedWhileItWaitsGoesOnToItsEnd) {
         SCOPED_TRACE(wait.what);
         InspectorProcess inspector(wait.arguments, setup_for(wait));
         ASSERT_TRUE(left_waiting(inspector, wait));
-        // The kernel resumes the interrupted poll by a call of its own, restart_syscall.
+        // The kernel resumes the interrupted wait (RESUMED_WAIT below says how).
         ASSERT_TRUE(inspector.stop_and_continue());
         EXPECT_EQ(let_go_on(inspector, wait, keys),
                   run_with_arguments(wait.arguments, wait.for_input ? keys : ""));
@@ -227,6 +227,14 @@ class Tracer {
     int error_ = -1;
 };
 
+// The call a session is in once the kernel has resumed its wait after a stop: restart_syscall
+// where the C library's poll is poll; where it is ppoll (64-bit ARM), ppoll made again.
+#if defined(SYS_poll)
+constexpr long RESUMED_WAIT = SYS_restart_syscall;
+#else
+constexpr long RESUMED_WAIT = SYS_ppoll;
+#endif
+
 TEST(NonBlockingTest, ATracerAttachingWhileASessionWaitsLetsItGoOnToItsEnd) {
     if (std::string(GRIMSPIRE_STRACE).empty()) {
         GTEST_SKIP() << "strace is not installed (Debian package strace); this test needs it";
@@ -251,7 +259,7 @@ TEST(NonBlockingTest, ATracerAttachingWhileASessionWaitsLetsItGoOnToItsEnd) {
             FAIL() << "strace ended before it attached: " << refusal;
         }
         // Attaching interrupts the wait, which the program then resumes, traced.
-        ASSERT_TRUE(inspector.wait_until_in_call(SYS_restart_syscall));
+        ASSERT_TRUE(inspector.wait_until_in_call(RESUMED_WAIT));
         EXPECT_EQ(let_go_on(inspector, wait, keys),
                   run_with_arguments(wait.arguments, wait.for_input ? keys : ""));
     }

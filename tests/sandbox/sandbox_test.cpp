@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -20,11 +21,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -45,14 +50,15 @@ void end_child(int status) {
     syscall(SYS_exit_group, status);
 }
 
-#if defined(__x86_64__) && !defined(__ILP32__)
+#if GRIMSPIRE_SANDBOX_KNOWS_MACHINE
 
 constexpr int KILLED_BY_SIGSYS = 128 + SIGSYS;
 
-// What the child has at hand: the save file, and descriptors it was never meant to use, as a
-// parent could have left them open.
+// What the child has at hand: the save file, opened twice, and descriptors it was never meant to
+// use, as a parent could have left them open.
 struct Descriptors {
     int save;
+    int second_save;  // the sandbox's second save file where the child is given two, else unused
     int other;
     int writable;  // a file of one page, open for reading and writing
     pid_t parent;  // another process, known before the sandbox: getppid is not allowed in it
@@ -77,9 +83,10 @@ constexpr int NOT_CONFINED = 100;  // the child could not enter the sandbox
 constexpr int PAGE = 4096;
 
 // Runs `action` in a child whose standard descriptors are /dev/null, after `prepare` and, when
-// `confined`, inside the sandbox; the child then exits with 0.
+// `confined`, inside the sandbox, given `save_files` of them (1 or 2); the child then exits
+// with 0.
 int run_child(const std::string& save_path, bool confined, Action action,
-              void (*prepare)() = nullptr) {
+              void (*prepare)() = nullptr, int save_files = 1) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -93,17 +100,19 @@ int run_child(const std::string& save_path, bool confined, Action action,
         const int null = open("/dev/null", O_RDWR);
         for (int target = 0; target <= 2; ++target) dup2(null, target);
         const int save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int second_save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
         int pipe_ends[2];
         const int writable = memfd_create("grimspire-sandbox-test", MFD_CLOEXEC);
-        if (null < 0 || save < 0 || pipe2(pipe_ends, O_NONBLOCK) != 0 || writable < 0 ||
-            ftruncate(writable, PAGE) != 0) {
+        if (null < 0 || save < 0 || second_save < 0 || pipe2(pipe_ends, O_NONBLOCK) != 0 ||
+            writable < 0 || ftruncate(writable, PAGE) != 0) {
             end_child(NOT_CONFINED + 1);
         }
         if (prepare != nullptr) prepare();
-        if (confined && sandbox::enter_sandbox(save).outcome != sandbox::Outcome::Confined) {
+        if (confined && sandbox::enter_sandbox(save, save_files == 2 ? second_save : -1).outcome !=
+                            sandbox::Outcome::Confined) {
             end_child(NOT_CONFINED);
         }
-        action({save, pipe_ends[0], writable, parent});
+        action({save, second_save, pipe_ends[0], writable, parent});
         end_child(0);
     }
     int status = 0;
@@ -111,6 +120,7 @@ int run_child(const std::string& save_path, bool confined, Action action,
     return ending(status);
 }
 
+#if defined(__x86_64__)
 // A call on the 32-bit interface, which a 64-bit program can still make: number 20, with 2 as its
 // first argument, is getpid there and would be writev to standard error here, which the list
 // allows; only the filter's check of the architecture tells them apart.
@@ -119,11 +129,28 @@ long call_32_bit_getpid() {
     asm volatile("int $0x80" : "+a"(result) : "b"(2L) : "memory");
     return result;
 }
+#endif
 
-void read_the_save_file(const Descriptors& d) {
+void read_a_save_file(int descriptor) {
     char first[16], second[8];
     iovec pieces[] = {{first, sizeof first}, {second, sizeof second}};
-    if (lseek(d.save, 16, SEEK_SET) != 16 || readv(d.save, pieces, 2) != 24) end_child(1);
+    if (lseek(descriptor, 16, SEEK_SET) != 16 || readv(descriptor, pieces, 2) != 24) end_child(1);
+}
+void read_the_save_file(const Descriptors& d) {
+    read_a_save_file(d.save);
+}
+void read_the_second_save_file(const Descriptors& d) {
+    read_a_save_file(d.second_save);
+}
+void read_both_save_files_and_close_them(const Descriptors& d) {
+    read_a_save_file(d.second_save);
+    read_a_save_file(d.save);
+    if (close(d.save) != 0 || close(d.second_save) != 0) end_child(1);
+}
+void read_no_descriptor_in_pieces(const Descriptors&) {
+    char byte;
+    iovec piece = {&byte, 1};
+    if (readv(-1, &piece, 1) != -1 || errno != EBADF) end_child(1);
 }
 void read_the_save_file_by_the_plain_call(const Descriptors& d) {
     char bytes[16];
@@ -163,15 +190,20 @@ void open_a_file(const Descriptors&) {
     const int fd = open("/dev/null", O_RDONLY);
     if (fd < 0) end_child(1);
 }
+#if defined(__x86_64__)
 void open_a_file_the_old_way(const Descriptors&) {
     if (syscall(SYS_open, "/dev/null", O_RDONLY) < 0) end_child(1);
 }
+#endif
 void read_another_descriptor(const Descriptors& d) {
     char byte;
     if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) end_child(1);
 }
 void write_to_the_save_file(const Descriptors& d) {
     if (write(d.save, "x", 1) != -1) end_child(1);  // opened for reading only
+}
+void write_to_the_second_save_file(const Descriptors& d) {
+    if (write(d.second_save, "x", 1) != -1) end_child(1);
 }
 void seek_standard_input(const Descriptors&) {
     if (lseek(0, 0, SEEK_SET) != 0) end_child(1);
@@ -200,6 +232,9 @@ void map_anonymous_shared_memory(const Descriptors&) {
 void map_the_save_file_private(const Descriptors& d) {
     map_and_touch(d.save, PROT_READ, MAP_PRIVATE);
 }
+void map_the_second_save_file(const Descriptors& d) {
+    map_and_touch(d.second_save, PROT_READ, MAP_PRIVATE);
+}
 void map_the_save_file_shared(const Descriptors& d) {
     map_and_touch(d.save, PROT_READ, MAP_SHARED);
 }
@@ -216,7 +251,14 @@ void make_memory_executable(const Descriptors&) {
 void run_code_from_a_new_mapping(const Descriptors&) {
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) end_child(1);
-    *static_cast<unsigned char*>(page) = 0xC3;  // ret
+    char* code = static_cast<char*>(page);
+#if defined(__x86_64__)
+    const unsigned char ret[] = {0xC3};
+#else
+    const unsigned char ret[] = {0xC0, 0x03, 0x5F, 0xD6};
+#endif
+    std::memcpy(code, ret, sizeof ret);
+    __builtin___clear_cache(code, code + sizeof ret);
     reinterpret_cast<void (*)()>(page)();
 }
 void start_a_program(const Descriptors&) {
@@ -236,12 +278,14 @@ void wait_on_a_futex(const Descriptors&) {
     int word = 0;
     static_cast<void>(syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 1, nullptr));
 }
+#if defined(__x86_64__)
 void make_a_32_bit_call(const Descriptors&) {
     if (call_32_bit_getpid() != getpid()) end_child(1);
 }
 void make_an_x32_call(const Descriptors&) {
     static_cast<void>(syscall(0x40000000 | SYS_getpid));
 }
+#endif
 
 void every_readable_mapping_executable() {
     personality(READ_IMPLIES_EXEC);
@@ -285,9 +329,11 @@ TEST_F(SandboxTest, OpeningAFileOnceInsideEndsTheProcessBySigsys) {
 }
 
 TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
+#if defined(__x86_64__)
     if (run_child(save.path(), false, make_a_32_bit_call) != 0) {
         GTEST_SKIP() << "this kernel runs no 32-bit calls, which the cases need";
     }
+#endif
     struct Case {
         const char* what;
         Action action;
@@ -304,8 +350,13 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"wait for standard input", wait_for_standard_input, 0, 0},
         {"abort", abort_the_program, 128 + SIGABRT, 128 + SIGABRT, nullptr, true},
         {"open a file", open_a_file, 0, KILLED_BY_SIGSYS},
+#if defined(__x86_64__)
         {"open a file by the old call", open_a_file_the_old_way, 0, KILLED_BY_SIGSYS},
+#endif
         {"read another descriptor", read_another_descriptor, 0, KILLED_BY_SIGSYS},
+        {"read the save file opened a second time, the sandbox given only the first",
+         read_the_second_save_file, 0, KILLED_BY_SIGSYS},
+        {"read no descriptor at all", read_no_descriptor_in_pieces, 0, KILLED_BY_SIGSYS},
         {"read the save file by the plain call", read_the_save_file_by_the_plain_call, 0,
          KILLED_BY_SIGSYS},
         {"read standard input in pieces", read_standard_input_in_pieces, 0, KILLED_BY_SIGSYS},
@@ -330,8 +381,10 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"signal a thread of another process", signal_a_thread_of_another_process, 0,
          KILLED_BY_SIGSYS},
         {"wait on a futex", wait_on_a_futex, 0, KILLED_BY_SIGSYS},
+#if defined(__x86_64__)
         {"make a 32-bit call", make_a_32_bit_call, 0, KILLED_BY_SIGSYS},
         {"make an x32 call", make_an_x32_call, 0, KILLED_BY_SIGSYS},
+#endif
     };
     for (const Case& c : cases) {
         if (SANITIZED && c.plain_runtime_only) continue;
@@ -341,29 +394,66 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
     }
 }
 
+// A comparison gives the sandbox two save files: both are read, positioned and closed, and still
+// nothing else is.
+TEST_F(SandboxTest, GivenTwoSaveFilesBothAreReadAndNothingElse) {
+    struct Case {
+        const char* what;
+        Action action;
+        int confined;
+    };
+    const Case cases[] = {
+        {"read, position and close both", read_both_save_files_and_close_them, 0},
+        {"read standard input", read_standard_input, 0},
+        {"read another descriptor", read_another_descriptor, KILLED_BY_SIGSYS},
+        {"read no descriptor at all", read_no_descriptor_in_pieces, KILLED_BY_SIGSYS},
+        {"write to a save file", write_to_the_second_save_file, KILLED_BY_SIGSYS},
+        {"map a save file", map_the_second_save_file, KILLED_BY_SIGSYS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_child(save.path(), false, c.action, nullptr, 2), 0);
+        EXPECT_EQ(run_child(save.path(), true, c.action, nullptr, 2), c.confined);
+    }
+}
+
 // Every call number, with every argument 0: the few that need no particular argument go through,
 // every number between and around them ends the process, and so do those far beyond any call.
-// mmap does not: flags of 0 ask for no private mapping. restart_syscall does, as it must: it takes
-// no arguments, and with no interrupted call to resume it only fails.
+// mmap does not: flags of 0 ask for no private mapping. restart_syscall, where the list has it,
+// does, as it must: it takes no arguments, and with no interrupted call to resume it only fails.
 TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
-    const std::vector<long> getting_through = {
+    std::vector<long> getting_through = {
         SYS_read,  // of standard input
-        SYS_poll,   SYS_munmap,          SYS_brk,        SYS_rt_sigprocmask, SYS_getpid,
-        SYS_gettid, SYS_restart_syscall, SYS_exit_group,
+        SYS_munmap,
+        SYS_brk,
+        SYS_rt_sigprocmask,
+        SYS_getpid,
+        SYS_gettid,
+        SYS_exit_group,
+#if defined(__x86_64__)
+        SYS_poll,
+        SYS_restart_syscall,
+#else
+        SYS_ppoll,
+#endif
     };
-    // uretprobe and uprobe: newer kernels let these through without asking any filter; they act
-    // only when made from the kernel's own probe trampolines.
-    constexpr long UNFILTERED_URETPROBE = 335;
-    constexpr long UNFILTERED_UPROBE = 336;
+    std::sort(getting_through.begin(), getting_through.end());
     std::vector<long> numbers;
     for (long number = 0; number < 600; ++number) {
-        if (number != UNFILTERED_URETPROBE && number != UNFILTERED_UPROBE)
-            numbers.push_back(number);
+#if defined(__x86_64__)
+        // uretprobe and uprobe: newer kernels let these through without asking any filter; they
+        // act only when made from the kernel's own probe trampolines.
+        constexpr long UNFILTERED_URETPROBE = 335;
+        constexpr long UNFILTERED_UPROBE = 336;
+        if (number == UNFILTERED_URETPROBE || number == UNFILTERED_UPROBE) continue;
+#endif
+        numbers.push_back(number);
     }
     for (const long number : {0x3FFFFFFFL, 0x40000000L, 0x40000001L, 0x7FFFFFFFL, -1L}) {
         numbers.push_back(number);
     }
     std::vector<long> through;
+    std::size_t killed = 0;
     for (const long number : numbers) {
         probed_number = number;
         const int end =
@@ -372,10 +462,80 @@ TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
             through.push_back(number);
         } else {
             EXPECT_EQ(end, KILLED_BY_SIGSYS) << "call number " << number;
+            killed += end == KILLED_BY_SIGSYS ? 1 : 0;
         }
     }
     EXPECT_EQ(through, getting_through);
+    std::cout << "[ probed   ] " << numbers.size() << " call numbers: " << killed
+              << " killed by SIGSYS, " << through.size() << " through:";
+    for (const long number : through) std::cout << ' ' << number;
+    std::cout << '\n';
 }
+
+#if defined(__aarch64__)
+// The filter that the kernel holds for a child in the sandbox, as a debugger reads it back (which
+// takes CAP_SYS_ADMIN); empty if it cannot be read.
+std::vector<sock_filter> installed_filter(const std::string& save_path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (save < 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 ||
+            sandbox::enter_sandbox(save).outcome != sandbox::Outcome::Confined) {
+            end_child(NOT_CONFINED);
+        }
+        syscall(SYS_tgkill, getpid(), gettid(), SIGSTOP);  // for the parent to read the filter
+        end_child(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::vector<sock_filter> code;
+    if (WIFSTOPPED(status)) {
+        const long length = ptrace(PTRACE_SECCOMP_GET_FILTER, pid, 0, nullptr);
+        if (length > 0) {
+            code.resize(static_cast<std::size_t>(length));
+            if (ptrace(PTRACE_SECCOMP_GET_FILTER, pid, 0, code.data()) != length) code.clear();
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return code;
+}
+
+// A 64-bit ARM kernel may run 32-bit ARM programs too (where the processor has AArch32 at EL0),
+// whose calls go by other numbers: 172, prctl there, is getpid here. A 64-bit program cannot make
+// those calls, so the filter the sandbox installs is read back and handed to a 32-bit program,
+// tests/sandbox/aarch32_probe.cpp, which makes every one of its calls under it and ends with 0 if
+// every one was killed (and each ran without it).
+TEST_F(SandboxTest, OfEveryAArch32CallNumberNoneGetsThrough) {
+    const char* probe = std::getenv("GRIMSPIRE_AARCH32_PROBE");
+    if (probe == nullptr) {
+        GTEST_SKIP() << "GRIMSPIRE_AARCH32_PROBE names no 32-bit ARM build of "
+                        "tests/sandbox/aarch32_probe.cpp (tests/arm64/run_in_kernel.sh builds one)";
+    }
+    const std::vector<sock_filter> code = installed_filter(save.path());
+    if (code.empty()) {
+        GTEST_SKIP() << "this kernel does not let the test read a filter back (PTRACE_SECCOMP_"
+                        "GET_FILTER needs CAP_SYS_ADMIN and CONFIG_CHECKPOINT_RESTORE)";
+    }
+    const std::string filter_path =
+        ::testing::TempDir() + "/grimspire-filter-" + std::to_string(getpid());
+    {
+        std::ofstream file(filter_path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(code.data()),
+                   static_cast<std::streamsize>(code.size() * sizeof(sock_filter)));
+        ASSERT_TRUE(file.good());
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(probe, probe, filter_path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::remove(filter_path.c_str());
+    EXPECT_EQ(ending(status), 0) << probe << " (1: a call got through; 127: it did not start)";
+}
+#endif
 
 #else
 

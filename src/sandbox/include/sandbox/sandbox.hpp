@@ -5,6 +5,14 @@
 // nothing. Before that, at start, the program closes whatever descriptors it inherited.
 #pragma once
 
+// The machines whose call numbers the allow-list knows: Linux on 64-bit x86 and on 64-bit ARM. On
+// any other the sandbox compiles away, and the program runs unconfined.
+#if defined(__linux__) && !defined(__ILP32__) && (defined(__x86_64__) || defined(__aarch64__))
+#define GRIMSPIRE_SANDBOX_KNOWS_MACHINE 1
+#else
+#define GRIMSPIRE_SANDBOX_KNOWS_MACHINE 0
+#endif
+
 namespace grimspire::sandbox {
 
 enum class Outcome {
@@ -18,12 +26,13 @@ struct Entry {
     int error_number = 0;
 };
 
-// Confines the process for the rest of its life to reading `save_descriptor` and standard input,
-// seeking `save_descriptor`, writing standard output and error, waiting for them (and resuming a
-// wait that a stop or a tracer interrupted), growing and shrinking private anonymous memory that
-// is never executable, and exiting, normally or by abort(). For a process with one thread only:
-// the filter binds the calling thread.
-Entry enter_sandbox(int save_descriptor);
+// Confines the process for the rest of its life to reading, seeking and closing `save_descriptor`
+// (and `second_save_descriptor`, where a comparison reads two save files; -1 for none), reading
+// standard input, writing standard output and error, waiting for them (and resuming a wait that a
+// stop or a tracer interrupted), growing and shrinking private anonymous memory that is never
+// executable, and exiting, normally or by abort(). For a process with one thread only: the filter
+// binds the calling thread.
+Entry enter_sandbox(int save_descriptor, int second_save_descriptor = -1);
 
 // Closes every descriptor above standard error: those the process inherited, which the filter
 // could not tell from the program's own (a parent's files, sockets or pipes), are then out of
