@@ -54,11 +54,13 @@ int write_whole(OutputSink& output, OutputSink& error, std::string_view text, in
 // Gives up every call the rest of the run does not need. False when the kernel has a sandbox but
 // would not take this one: the run stops there, standard error saying why, before a byte of the
 // save file is read. Without a sandbox at all the run goes on as it is.
-bool confine(const DescriptorSaveFile& save_file, Confinement confinement, OutputSink& error) {
+bool confine(const DescriptorSaveFile& save_file, Confinement confinement, OutputSink& error,
+             const DescriptorSaveFile* second_save_file = nullptr) {
     if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
         return true;
     }
-    const sandbox::Entry entry = sandbox::enter_sandbox(save_file.descriptor());
+    const sandbox::Entry entry = sandbox::enter_sandbox(
+        save_file.descriptor(), second_save_file != nullptr ? second_save_file->descriptor() : -1);
     if (entry.outcome != sandbox::Outcome::Refused) {
         return true;
     }
@@ -175,7 +177,8 @@ int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
 
 // Both saves are opened, and checked as the dump checks its one, before either is read; each
 // refusal is said, and any one ends the run. One path given twice is opened once.
-int compare_files(const CommandLine& command, OutputSink& output, OutputSink& error) {
+int compare_files(const CommandLine& command, OutputSink& output, OutputSink& error,
+                  Confinement confinement) {
     const std::string& old_path = command.argument;
     const std::string& new_path = command.new_path;
     const OpenedSaveFile old_opened = open_save_file(old_path.c_str());
@@ -198,6 +201,10 @@ int compare_files(const CommandLine& command, OutputSink& output, OutputSink& er
     };
     const bool old_refused = refused(old_opened, old_path);
     if ((!one_file && refused(new_opened, new_path)) || old_refused) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    if (!confine(*old_opened.file, confinement, error,
+                 one_file ? nullptr : new_opened.file.get())) {
         return COMPARISON_TROUBLE_STATUS;
     }
     const ComparisonRequest request{command.json, command.files};
@@ -295,7 +302,7 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
             return report_usage_error(
                 error, usage_error_line("option '--json' needs the path of a save file"));
         case CommandLine::Action::Compare:
-            return compare_files(command, output, error);
+            return compare_files(command, output, error, confinement);
         case CommandLine::Action::FilesWithoutDiff:
             return report_usage_error(error, usage_error_line("option '--files' needs '--diff'"));
         case CommandLine::Action::FilesWithoutValue:

@@ -88,14 +88,17 @@ TEST(ConfinementTest,
         GTEST_SKIP() << "strace is not installed (Debian package strace); this test needs it";
     }
     const TempSaveFile save(fixture::demo_save().bytes());
+    const TempSaveFile played_on(fixture::demo_save_played_on().bytes());
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
         std::string input;
     };
+    // The comparison opens the save last, after the other.
     const Case cases[] = {
         {"the menus", {save.path()}, every_screen_keys()},
         {"the JSON dump", {"--json", save.path()}, ""},
+        {"the comparison", {"--diff", played_on.path(), save.path()}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +187,7 @@ ProgramRun in_process(const std::vector<std::string>& arguments, const std::stri
 TEST(ConfinementTest, UnderTheFilterARunShowsExactlyWhatItShowsWithout) {
     const TempSaveFile demo(fixture::demo_save().bytes());
     const TempSaveFile cut_short(fixture::resized(fixture::demo_save().bytes(), 5000));
+    const TempSaveFile played_on(fixture::demo_save_played_on().bytes());
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -195,6 +199,10 @@ TEST(ConfinementTest, UnderTheFilterARunShowsExactlyWhatItShowsWithout) {
         {"the JSON dump", {"--json", demo.path()}, ""},
         {"a save file cut short", {cut_short.path()}, "7\n"},
         {"the JSON dump of a save file cut short", {"--json", cut_short.path()}, ""},
+        {"the comparison of two saves", {"--diff", demo.path(), played_on.path()}, ""},
+        {"the comparison as JSON", {"--diff", "--json", demo.path(), played_on.path()}, ""},
+        {"two files of one save", {"--diff", "--files", "1,2", demo.path(), demo.path()}, ""},
+        {"the comparison with a save cut short", {"--diff", demo.path(), cut_short.path()}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,6 +246,7 @@ TEST(ConfinementTest, WithoutSeccompARunGoesOnUnconfinedAndARefusedFilterEndsIt)
     const TempSaveFile demo(fixture::demo_save().bytes());
     const std::vector<std::string> menus = {demo.path()};
     const std::vector<std::string> dump = {"--json", demo.path()};
+    const std::vector<std::string> comparison = {"--diff", demo.path(), demo.path()};
     const std::string input = every_screen_keys();
     struct Case {
         int error_number;
@@ -261,6 +270,11 @@ TEST(ConfinementTest, WithoutSeccompARunGoesOnUnconfinedAndARefusedFilterEndsIt)
         {ENOMEM,
          dump,
          {"", "grimspire-inspect: cannot enter the sandbox: Cannot allocate memory\n", 1}},
+        // The comparison's trouble is status 2.
+        {EINVAL, comparison, in_process(comparison, "")},
+        {EPERM,
+         comparison,
+         {"", "grimspire-inspect: cannot enter the sandbox: Operation not permitted\n", 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::strerror(c.error_number));
@@ -270,7 +284,8 @@ TEST(ConfinementTest, WithoutSeccompARunGoesOnUnconfinedAndARefusedFilterEndsIt)
         personality_refusal = c.personality_error_number;
         ChildSetup refused;
         refused.in_child = refuse_filters;
-        EXPECT_EQ(run_program(c.arguments, c.arguments == dump ? "" : input, refused), c.expected);
+        const bool reads_input = c.arguments == menus;
+        EXPECT_EQ(run_program(c.arguments, reads_input ? input : "", refused), c.expected);
     }
 }
 
