@@ -76,6 +76,11 @@ def make_folder(folder, demo):
         write(folder / f"size-{size}.sav", demo[:size])
     # Were the save file read as standard input, these answers after its slots would be taken.
     write(folder / "answers-after.sav", demo + b"6\n\n7\n")
+    # For the comparison: a header byte and a byte no field holds changed.
+    played = bytearray(demo)
+    played[3] = 0x01
+    played[16 + 20] = 0x2A
+    write(folder / "played.sav", bytes(played))
 
 
 def argument_cases():
@@ -95,6 +100,16 @@ def argument_cases():
         Case("a name with a space", ["with space.sav"], 0),
         Case("a name in UTF-8 with a surrogate pair", [UNICODE_NAME], 0),
         Case("--json of that name", ["--json", UNICODE_NAME], 0),
+        Case("--diff of a save and itself", ["--diff", "demo.sav", "demo.sav"], 0),
+        Case("--diff of two saves", ["--diff", "demo.sav", "played.sav"], 1),
+        Case("--diff --json of two saves", ["--diff", "--json", "demo.sav", "played.sav"], 1),
+        Case("--diff of two files of one save", ["--diff", "--files", "1,2", "demo.sav", "demo.sav"],
+             1),
+        Case("--diff from the name in UTF-8", ["--diff", UNICODE_NAME, "played.sav"], 1),
+        Case("--diff of a short file", ["--diff", "demo.sav", "size-1000.sav"], 2),
+        Case("--diff of a missing file", ["--diff", "missing.sav", "demo.sav"], 2),
+        Case("--diff of a folder", ["--diff", "demo.sav", "folder.d"], 2),
+        Case("--diff with one path", ["--diff", "demo.sav"], 2),
         Case("--help", ["--help"], 0),
         Case("-h", ["-h"], 0),
         Case("--help then --bogus", ["--help", "--bogus"], 0),
