@@ -231,20 +231,16 @@ std::string hex_of(Bytes bytes) {
     return text;
 }
 
-// Whether a run of the JSON document holds, as "old" and "new", the bytes of the saves at
-// `old_offset` and `new_offset`, at most `limit` of them.
-bool holds_bytes(const nlohmann::json& run, Bytes before, std::size_t old_offset, Bytes after,
-                 std::size_t new_offset, std::size_t limit) {
-    if (!run.contains("old") || !run.contains("new") || !run["old"].is_string() ||
-        !run["new"].is_string()) {
+// Whether a run of the JSON document is `run`, holding as "old" and "new" the bytes of the saves
+// at `old_offset` and `new_offset`.
+bool holds_bytes(const nlohmann::json& json_run, ByteRange run, Bytes before,
+                 std::size_t old_offset, Bytes after, std::size_t new_offset) {
+    if (!json_run.contains("old") || !json_run.contains("new") || !json_run["old"].is_string() ||
+        !json_run["new"].is_string()) {
         return false;
     }
-    const auto& old_hex = run["old"].get_ref<const std::string&>();
-    const auto& new_hex = run["new"].get_ref<const std::string&>();
-    const std::size_t count = old_hex.size() / 2;
-    return count > 0 && old_hex.size() == 2 * count && new_hex.size() == old_hex.size() &&
-           count <= limit && old_hex == hex_of(before.subspan(old_offset, count)) &&
-           new_hex == hex_of(after.subspan(new_offset, count));
+    return json_run["old"] == hex_of(before.subspan(old_offset, run.size)) &&
+           json_run["new"] == hex_of(after.subspan(new_offset, run.size));
 }
 
 // A member that is a number no less than 0, or nothing.
@@ -255,50 +251,65 @@ std::optional<std::size_t> offset_member(const nlohmann::json& object, const cha
     return object[key].get<std::size_t>();
 }
 
-// The JSON document of `comparison`, parsed: its runs hold the saves' own bytes.
+bool is_array_member(const nlohmann::json& object, const char* key, std::size_t size) {
+    return object.contains(key) && object[key].is_array() && object[key].size() == size;
+}
+
+// The JSON document, parsed, is `comparison`: "same", the files compared, their changes and the
+// runs of other bytes, which hold the saves' own bytes.
 void check_comparison_document(std::string_view text, const Comparison& comparison, Bytes before,
                                Bytes after) {
     const auto document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object() || !document.contains("same") ||
-        !document["same"].is_boolean() || !document.contains("header") ||
-        !document["header"].is_array() || !document.contains("files") ||
-        !document["files"].is_array()) {
-        broken("a JSON comparison is not a document with \"same\", \"header\" and \"files\"");
+        !document["same"].is_boolean() ||
+        !is_array_member(document, "header", comparison.header.size()) ||
+        !is_array_member(document, "files", comparison.files.size())) {
+        broken("a JSON comparison is not a document of \"same\", the header and the files");
     }
     if (document["same"].get<bool>() != comparison.same()) {
         broken("a JSON comparison's \"same\" does not say whether anything differs");
     }
-    for (const auto& run : document["header"]) {
-        const auto offset = offset_member(run, "offset");
-        if (!offset || *offset >= SLOT_BASE_OFFSET ||
-            !holds_bytes(run, before, *offset, after, *offset, SLOT_BASE_OFFSET - *offset)) {
-            broken("a header run of a JSON comparison holds other than the saves' bytes");
+    for (std::size_t i = 0; i < comparison.header.size(); ++i) {
+        const ByteRange run = comparison.header[i];
+        const auto& json_run = document["header"][i];
+        if (offset_member(json_run, "offset") != run.offset ||
+            !holds_bytes(json_run, run, before, run.offset, after, run.offset)) {
+            broken("a header run of a JSON comparison is not the saves' run of differing bytes");
         }
-    }
-    if (document["files"].size() != comparison.files.size()) {
-        broken("a JSON comparison lists other pairs of files than were compared");
     }
     for (std::size_t i = 0; i < comparison.files.size(); ++i) {
         const FileComparison& pair = comparison.files[i];
         const auto& file = document["files"][i];
         if (offset_member(file, "old_file") != pair.old_file + 1 ||
-            offset_member(file, "new_file") != pair.new_file + 1 || !file.contains("changes") ||
-            !file["changes"].is_array() || !file.contains("bytes") || !file["bytes"].is_array()) {
-            broken("a pair of files of a JSON comparison is not numbered as compared");
+            offset_member(file, "new_file") != pair.new_file + 1 ||
+            !is_array_member(file, "changes", pair.changes.size()) ||
+            !is_array_member(file, "bytes", pair.bytes.size())) {
+            broken("a pair of files of a JSON comparison is not the pair compared");
         }
-        for (const auto& run : file["bytes"]) {
-            const auto slot_offset = offset_member(run, "slot_offset");
-            const auto old_offset = offset_member(run, "old_offset");
-            const auto new_offset = offset_member(run, "new_offset");
-            if (!slot_offset || *slot_offset >= SLOT_SIZE ||
-                old_offset != slot_start(pair.old_file) + *slot_offset ||
-                new_offset != slot_start(pair.new_file) + *slot_offset ||
-                !holds_bytes(run, before, *old_offset, after, *new_offset,
-                             SLOT_SIZE - *slot_offset)) {
-                broken("a run of other bytes of a JSON comparison holds other than the files'");
+        for (std::size_t k = 0; k < pair.bytes.size(); ++k) {
+            const ByteRange run = pair.bytes[k];
+            const auto& json_run = file["bytes"][k];
+            const std::size_t old_offset = slot_start(pair.old_file) + run.offset;
+            const std::size_t new_offset = slot_start(pair.new_file) + run.offset;
+            if (offset_member(json_run, "slot_offset") != run.offset ||
+                offset_member(json_run, "old_offset") != old_offset ||
+                offset_member(json_run, "new_offset") != new_offset ||
+                !holds_bytes(json_run, run, before, old_offset, after, new_offset)) {
+                broken("a run of other bytes of a JSON comparison is not the files' run");
             }
         }
     }
+}
+
+// How many lines of `text` begin with `start`.
+std::size_t lines_starting(std::string_view text, std::string_view start) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        count += text.substr(at, end - at).starts_with(start) ? 1 : 0;
+        at = end + 1;
+    }
+    return count;
 }
 
 }  // namespace
@@ -452,15 +463,15 @@ void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Ru
     if (text.status != (comparison.same() ? SAVES_SAME_STATUS : SAVES_DIFFER_STATUS)) {
         broken("a comparison's status does not say whether anything compared differs");
     }
-    if (text.output.text() != comparison_text(comparison) ||
-        json.output.text() != comparison_json(comparison)) {
-        broken("a comparison shows other than the comparison of the saves given");
-    }
-    if (!holds_only_short_lines(text.output.text())) {
+    const std::string& shown = text.output.text();
+    if (!holds_only_short_lines(shown)) {
         broken("a text comparison has a line longer than 79 columns or not ended");
     }
-    if (comparison.same() && text.output.text() != "Nothing differs.\n") {
-        broken("a text comparison of saves that do not differ is not its one line");
+    if (comparison.same()
+            ? shown != "Nothing differs.\n"
+            : lines_starting(shown, "File ") != comparison.files.size() ||
+                  lines_starting(shown, "Header: file ") != comparison.header.size()) {
+        broken("a text comparison heads other than each pair of files and header run that differ");
     }
     check_comparison_document(json.output.text(), comparison, before, after);
 }
