@@ -58,7 +58,8 @@ inline constexpr std::uint8_t OUTPUT_NON_BLOCKING = 1U << 3;
 // How Comparison mode makes the new save, so that a mutation of the input makes a small
 // difference of any kind:
 //   the piece bits  bit 0 set: one pair of files is compared (--files), named by the typed
-//                   input's first byte (comparison_pair below); the other bits are not used
+//                   input's first byte (comparison_pair below), when there is one; the other
+//                   bits are not used
 //   then            triples (offset low, offset high, value), each setting the byte at that
 //                   offset, modulo the new save's length, of a copy of the old save
 //   a last 1 or 2   the new save's length, little-endian: the copy is cut to it or grown with
