@@ -1,6 +1,7 @@
 #include "fuzz_checks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,248 @@ bool holds_terminal_control_in_utf8(std::string_view text) {
     return false;
 }
 
+// Whether `text` is lines of at most 79 columns, each character one column, each line ended.
+bool holds_only_short_lines(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        if (c == '\n') {
+            columns = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++columns > 79) {
+            return false;
+        }
+    }
+    return text.empty() || text.back() == '\n';
+}
+
+bool is_in_use(Bytes slot) {
+    return slot[slot_field::IN_USE.offset] == SLOT_IN_USE_MARK;
+}
+
+// Counts for each byte of `limit` bytes how many of `ranges` hold it; false when one is empty,
+// reaches past the end, or does not follow the one before it.
+template <std::size_t N>
+bool count_runs(const std::vector<ByteRange>& ranges, std::array<std::uint8_t, N>& counts) {
+    std::size_t after_last = 0;
+    for (const ByteRange range : ranges) {
+        if (range.size == 0 || range.end() > N || range.offset < after_last) {
+            return false;
+        }
+        after_last = range.end();
+        for (std::size_t i = range.offset; i < range.end(); ++i) {
+            ++counts[i];
+        }
+    }
+    return true;
+}
+
+// Whether the runs of other bytes are exactly the longest runs of bytes that differ between
+// `before` and `after` and that `explained` does not hold.
+template <std::size_t N>
+bool are_longest_runs(const std::vector<ByteRange>& runs, Bytes before, Bytes after,
+                      const std::array<std::uint8_t, N>& explained) {
+    std::vector<ByteRange> expected;
+    bool in_run = false;
+    for (std::size_t i = 0; i < N; ++i) {
+        const bool raw = before[i] != after[i] && explained[i] == 0;
+        if (raw && in_run) {
+            ++expected.back().size;
+        } else if (raw) {
+            expected.push_back({i, 1});
+        }
+        in_run = raw;
+    }
+    return runs == expected;
+}
+
+// One compared pair of files, `before` and `after` their slot images: every differing byte
+// accounted for exactly once, and the changes that of a pair in use on one side, on neither or on
+// both.
+void check_pair_accounted_once(const FileComparison& pair, Bytes before, Bytes after) {
+    std::array<std::uint8_t, SLOT_SIZE> explained{};
+    for (const Change& change : pair.changes) {
+        if (!count_runs(change.bytes, explained)) {
+            broken("a change's byte ranges are empty, out of order or past the slot");
+        }
+        // A listed field differs in a byte of its own, but for the checksum: its calculated sum
+        // may change alone.
+        const bool any = std::any_of(change.bytes.begin(), change.bytes.end(), [&](ByteRange r) {
+            return !std::equal(before.begin() + static_cast<std::ptrdiff_t>(r.offset),
+                               before.begin() + static_cast<std::ptrdiff_t>(r.end()),
+                               after.begin() + static_cast<std::ptrdiff_t>(r.offset));
+        });
+        if (!any && change.kind != ChangeKind::Checksum && change.kind != ChangeKind::InUse &&
+            is_in_use(before) == is_in_use(after)) {
+            broken("a change of a field none of whose bytes differ");
+        }
+    }
+    if (std::any_of(explained.begin(), explained.end(), [](std::uint8_t c) { return c > 1; })) {
+        broken("two changes account for the same byte");
+    }
+    const bool was = is_in_use(before);
+    const bool is = is_in_use(after);
+    if (was != is) {
+        if (pair.changes.size() != 2 || pair.changes[0].kind != ChangeKind::InUse ||
+            pair.changes[1].kind != ChangeKind::Name ||
+            std::count(explained.begin(), explained.end(), 1) != SLOT_SIZE) {
+            broken("a file in use on one side only is not its mark and its name, all its bytes");
+        }
+    } else if (!was && !pair.changes.empty()) {
+        broken("a change is listed of files in use on neither side");
+    } else if (std::any_of(pair.changes.begin(), pair.changes.end(),
+                           [](const Change& c) { return c.kind == ChangeKind::InUse; })) {
+        broken("the in-use mark is listed as changed where it is the same on both sides");
+    }
+    std::array<std::uint8_t, SLOT_SIZE> raw{};
+    if (!count_runs(pair.bytes, raw)) {
+        broken("the other bytes' runs are empty, out of order or past the slot");
+    }
+    for (std::size_t i = 0; i < SLOT_SIZE; ++i) {
+        if (raw[i] != 0 && explained[i] != 0) {
+            broken("a byte is both in a change and among the other bytes");
+        }
+        if (raw[i] != 0 && before[i] == after[i]) {
+            broken("a byte that does not differ is among the other bytes");
+        }
+        if (before[i] != after[i] && raw[i] == 0 && explained[i] == 0) {
+            broken("a byte that differs is accounted for by nothing");
+        }
+    }
+    if (!are_longest_runs(pair.bytes, before, after, explained)) {
+        broken("the other bytes are not in the longest runs there are");
+    }
+}
+
+// The comparison of the save areas of `before` and `after`, loaded, checked byte by byte against
+// the saves themselves.
+void check_accounted_once(const Comparison& comparison, Bytes before, Bytes after,
+                          const std::optional<FilePair>& files) {
+    std::array<std::uint8_t, SLOT_BASE_OFFSET> header{};
+    if (!count_runs(comparison.header, header)) {
+        broken("the header's runs are empty, out of order or past the header");
+    }
+    const std::array<std::uint8_t, SLOT_BASE_OFFSET> nothing_explained{};
+    if (files ? !comparison.header.empty()
+              : !are_longest_runs(comparison.header, before, after, nothing_explained)) {
+        broken("the header's runs are not exactly its differing bytes, in the longest runs");
+    }
+    std::vector<FilePair> compared;
+    if (files) {
+        compared.push_back(*files);
+    } else {
+        for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
+            compared.push_back({k, k});
+        }
+    }
+    std::size_t listed = 0;
+    for (const FilePair& files_compared : compared) {
+        const Bytes was = before.subspan(slot_start(files_compared.old_file), SLOT_SIZE);
+        const Bytes is = after.subspan(slot_start(files_compared.new_file), SLOT_SIZE);
+        const bool differ = !std::equal(was.begin(), was.end(), is.begin());
+        const bool is_listed = listed < comparison.files.size() &&
+                               comparison.files[listed].old_file == files_compared.old_file &&
+                               comparison.files[listed].new_file == files_compared.new_file;
+        if (is_listed != differ) {
+            broken("the files listed are not exactly the compared pairs whose bytes differ");
+        }
+        if (is_listed) {
+            check_pair_accounted_once(comparison.files[listed++], was, is);
+        }
+    }
+    if (listed != comparison.files.size()) {
+        broken("a pair of files is listed that was not compared");
+    }
+}
+
+std::string hex_of(Bytes bytes) {
+    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += {HEX_DIGITS[byte >> 4], HEX_DIGITS[byte & 0x0F]};
+    }
+    return text;
+}
+
+// Whether a run of the JSON document is `run`, holding as "old" and "new" the bytes of the saves
+// at `old_offset` and `new_offset`.
+bool holds_bytes(const nlohmann::json& json_run, ByteRange run, Bytes before,
+                 std::size_t old_offset, Bytes after, std::size_t new_offset) {
+    if (!json_run.contains("old") || !json_run.contains("new") || !json_run["old"].is_string() ||
+        !json_run["new"].is_string()) {
+        return false;
+    }
+    return json_run["old"] == hex_of(before.subspan(old_offset, run.size)) &&
+           json_run["new"] == hex_of(after.subspan(new_offset, run.size));
+}
+
+// A member that is a number no less than 0, or nothing.
+std::optional<std::size_t> offset_member(const nlohmann::json& object, const char* key) {
+    if (!object.contains(key) || !object[key].is_number_unsigned()) {
+        return std::nullopt;
+    }
+    return object[key].get<std::size_t>();
+}
+
+bool is_array_member(const nlohmann::json& object, const char* key, std::size_t size) {
+    return object.contains(key) && object[key].is_array() && object[key].size() == size;
+}
+
+// The JSON document, parsed, is `comparison`: "same", the files compared, their changes and the
+// runs of other bytes, which hold the saves' own bytes.
+void check_comparison_document(std::string_view text, const Comparison& comparison, Bytes before,
+                               Bytes after) {
+    const auto document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object() || !document.contains("same") ||
+        !document["same"].is_boolean() ||
+        !is_array_member(document, "header", comparison.header.size()) ||
+        !is_array_member(document, "files", comparison.files.size())) {
+        broken("a JSON comparison is not a document of \"same\", the header and the files");
+    }
+    if (document["same"].get<bool>() != comparison.same()) {
+        broken("a JSON comparison's \"same\" does not say whether anything differs");
+    }
+    for (std::size_t i = 0; i < comparison.header.size(); ++i) {
+        const ByteRange run = comparison.header[i];
+        const auto& json_run = document["header"][i];
+        if (offset_member(json_run, "offset") != run.offset ||
+            !holds_bytes(json_run, run, before, run.offset, after, run.offset)) {
+            broken("a header run of a JSON comparison is not the saves' run of differing bytes");
+        }
+    }
+    for (std::size_t i = 0; i < comparison.files.size(); ++i) {
+        const FileComparison& pair = comparison.files[i];
+        const auto& file = document["files"][i];
+        if (offset_member(file, "old_file") != pair.old_file + 1 ||
+            offset_member(file, "new_file") != pair.new_file + 1 ||
+            !is_array_member(file, "changes", pair.changes.size()) ||
+            !is_array_member(file, "bytes", pair.bytes.size())) {
+            broken("a pair of files of a JSON comparison is not the pair compared");
+        }
+        for (std::size_t k = 0; k < pair.bytes.size(); ++k) {
+            const ByteRange run = pair.bytes[k];
+            const auto& json_run = file["bytes"][k];
+            const std::size_t old_offset = slot_start(pair.old_file) + run.offset;
+            const std::size_t new_offset = slot_start(pair.new_file) + run.offset;
+            if (offset_member(json_run, "slot_offset") != run.offset ||
+                offset_member(json_run, "old_offset") != old_offset ||
+                offset_member(json_run, "new_offset") != new_offset ||
+                !holds_bytes(json_run, run, before, old_offset, after, new_offset)) {
+                broken("a run of other bytes of a JSON comparison is not the files' run");
+            }
+        }
+    }
+}
+
+// How many lines of `text` begin with `start`.
+std::size_t lines_starting(std::string_view text, std::string_view start) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        count += text.substr(at, end - at).starts_with(start) ? 1 : 0;
+        at = end + 1;
+    }
+    return count;
+}
+
 }  // namespace
 
 void broken(const char* promise) {
@@ -91,6 +334,13 @@ void run_program(Run& run, const std::vector<std::string>& arguments, Bytes type
                  std::size_t piece) {
     PiecewiseInput input(typed, piece);
     run.status = run_inspector(arguments, input, run.output, run.error);
+}
+
+void run_comparison_of(Run& run, const ComparedSaves& saves, bool json) {
+    MemorySaveFile old_file(saves.one_save ? saves.new_save : saves.old_save);
+    MemorySaveFile new_file(saves.new_save);
+    run.status = run_comparison(old_file, saves.one_save ? old_file : new_file, {json, saves.files},
+                                run.output, run.error);
 }
 
 // A position past the end reads 0 bytes.
@@ -167,6 +417,63 @@ void check_json_run(const Run& run, std::string_view failure) {
             broken("a JSON dump of a save that cannot load showed other than its one message");
         }
     }
+}
+
+void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json) {
+    const Bytes before = saves.one_save ? saves.new_save : saves.old_save;
+    const Bytes after = saves.new_save;
+    const std::string refusal =
+        short_file_line("old save file", before.size()) +
+        (saves.one_save ? std::string() : short_file_line("new save file", after.size()));
+    for (const Run* run : {&text, &json}) {
+        const std::string& shown = run->output.text();
+        if (!is_valid_utf8(shown) || holds_terminal_control_in_utf8(shown)) {
+            broken("a comparison holds a control character or is not UTF-8");
+        }
+        if (refusal.empty()) {
+            if (!run->error.text().empty()) {
+                broken("a comparison of saves that load wrote to standard error");
+            }
+            continue;
+        }
+        if (run->status != COMPARISON_TROUBLE_STATUS) {
+            broken("a comparison of a save too short ended with a status other than 2");
+        }
+        if (!shown.empty()) {
+            broken("a comparison of a save too short wrote to standard output");
+        }
+        if (run->error.text() != refusal) {
+            broken("a comparison of a save too short showed other than a line for each");
+        }
+    }
+    if (text.status != json.status) {
+        broken("the text and the JSON comparison of the same saves ended with different statuses");
+    }
+    if (!refusal.empty()) {
+        return;
+    }
+    SaveArea old_area;
+    SaveArea new_area;
+    MemorySaveFile old_file(before);
+    MemorySaveFile new_file(after);
+    load_save_area(old_file, old_area);
+    load_save_area(new_file, new_area);
+    const Comparison comparison = compare_saves(old_area, new_area, saves.files);
+    check_accounted_once(comparison, before, after, saves.files);
+    if (text.status != (comparison.same() ? SAVES_SAME_STATUS : SAVES_DIFFER_STATUS)) {
+        broken("a comparison's status does not say whether anything compared differs");
+    }
+    const std::string& shown = text.output.text();
+    if (!holds_only_short_lines(shown)) {
+        broken("a text comparison has a line longer than 79 columns or not ended");
+    }
+    if (comparison.same()
+            ? shown != "Nothing differs.\n"
+            : lines_starting(shown, "File ") != comparison.files.size() ||
+                  lines_starting(shown, "Header: file ") != comparison.header.size()) {
+        broken("a text comparison heads other than each pair of files and header run that differ");
+    }
+    check_comparison_document(json.output.text(), comparison, before, after);
 }
 
 void check_same_run(const Run& run, const Run& other, const char* promise) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,18 @@ void run_json_dump(Run& run, Bytes save);
 void run_program(Run& run, const std::vector<std::string>& arguments, Bytes typed,
                  std::size_t piece);
 
+// Two saves compared as the program compares them (--diff): every pair of files of the same
+// number and the headers, or only `files`; with `one_save`, `new_save` on both sides, as a path
+// given twice.
+struct ComparedSaves {
+    Bytes old_save;
+    Bytes new_save;
+    bool one_save = false;
+    std::optional<FilePair> files;
+};
+
+void run_comparison_of(Run& run, const ComparedSaves& saves, bool json);
+
 // What loading a save of `length` bytes shows: nothing when all eight slots are there in full,
 // else the short read of the first slot that is not.
 std::string load_message(std::size_t length);
@@ -54,6 +67,16 @@ void check_session_run(const Run& run, std::string_view failure, std::string_vie
 // when the save does not load, nothing on standard output and exactly `failure`, the program's
 // line that says why, on standard error, with status 1.
 void check_json_run(const Run& run, std::string_view failure);
+
+// The comparison of `saves` as text (`text`) and as JSON (`json`). When a save is too short:
+// status 2, nothing on standard output and on standard error exactly the line for each save too
+// short. Else status 0 when no compared byte differs and 1 when one does, nothing on standard
+// error, and every differing byte of the save area accounted for exactly once per compared pair
+// of files, by a change or by a run of other bytes, the runs holding only differing bytes and as
+// long as they can be, the header's runs exactly its differing bytes. The text in lines of at
+// most 79 columns; the JSON one document whose "same" says the status, its runs the saves' own
+// bytes; both the comparison of these saves, valid UTF-8 with nothing a terminal would act on.
+void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json);
 
 // Two runs of the same save and input, started two ways, show the same and end the same;
 // `promise` says what else happened.

@@ -6,7 +6,8 @@
 //   bytes 1, 2  the save file's length, little-endian (cut to what the input holds)
 //   then        the save file's bytes, then what the user types
 // In Descriptors mode the typed input begins with one byte that sets up the descriptors (see
-// descriptor_setup below).
+// descriptor_setup below). In Comparison mode the save bytes are the old save and the typed
+// input makes the new one from them (see comparison_input below).
 #pragma once
 
 #include <algorithm>
@@ -26,7 +27,10 @@ namespace grimspire::fuzz {
 
 // The session target's modes: all in memory, so that it runs many sessions a second.
 enum class SessionMode : std::uint8_t {
-    MemorySave = 0,   // the save bytes held in memory, loaded and run
+    MemorySave = 0,  // the save bytes held in memory, loaded and run
+    // Two saves held in memory, the old save and a copy of it changed by the typed input,
+    // compared as text and as JSON (--diff).
+    Comparison = 1,
     NoArguments = 2,  // no path given
     MissingFile = 3,  // a path that cannot exist, for the menus and for --json
     JsonDump = 5,     // the save bytes held in memory, written as JSON
@@ -50,6 +54,23 @@ inline constexpr std::uint8_t OUTPUT_SOCKET = 1U << 1;
 inline constexpr std::uint8_t INPUT_NON_BLOCKING = 1U << 2;  // the program's end is
 inline constexpr std::uint8_t OUTPUT_NON_BLOCKING = 1U << 3;
 }  // namespace descriptor_setup
+
+// How Comparison mode makes the new save, so that a mutation of the input makes a small
+// difference of any kind:
+//   the piece bits  bit 0 set: one pair of files is compared (--files), named by the typed
+//                   input's first byte (comparison_pair below), when there is one; the other
+//                   bits are not used
+//   then            triples (offset low, offset high, value), each setting the byte at that
+//                   offset, modulo the new save's length, of a copy of the old save
+//   a last 1 or 2   the new save's length, little-endian: the copy is cut to it or grown with
+//   bytes           zero bytes before the triples are applied; without them it is the old one's
+namespace comparison_pair {
+inline constexpr std::uint8_t GIVEN = 1U << 0;  // of the piece bits
+inline constexpr unsigned FILE_BITS = 3;        // the old file, then the new one, less one each
+inline constexpr std::uint8_t FILE_MASK = (1U << FILE_BITS) - 1;
+// The changed copy on both sides, as a path given twice: two files of one save are compared.
+inline constexpr std::uint8_t ONE_SAVE = 1U << (2 * FILE_BITS);
+}  // namespace comparison_pair
 
 inline constexpr std::size_t HEADER_SIZE = 3;
 inline constexpr unsigned MODE_BITS = 3;
@@ -89,6 +110,55 @@ inline std::optional<DecodedInput> decode_input(std::span<const std::uint8_t> in
     const auto save = rest.first(std::min(wanted, rest.size()));
     return DecodedInput{static_cast<std::uint8_t>(input[0] & MODE_MASK),
                         std::size_t{input[0]} >> MODE_BITS, save, rest.subspan(save.size())};
+}
+
+// What a Comparison mode input compares.
+struct ComparisonInput {
+    std::vector<std::uint8_t> new_save;
+    bool files_given = false;  // and then:
+    std::size_t old_file = 0;  // counted from 0
+    std::size_t new_file = 0;
+    bool one_save = false;  // `new_save` on both sides
+};
+
+inline ComparisonInput comparison_input(const DecodedInput& input) {
+    ComparisonInput compared;
+    auto typed = input.typed;
+    if ((input.input_piece & comparison_pair::GIVEN) != 0 && !typed.empty()) {
+        const std::uint8_t pair = typed.front();
+        typed = typed.subspan(1);
+        compared.files_given = true;
+        compared.old_file = pair & comparison_pair::FILE_MASK;
+        compared.new_file = (pair >> comparison_pair::FILE_BITS) & comparison_pair::FILE_MASK;
+        compared.one_save = (pair & comparison_pair::ONE_SAVE) != 0;
+    }
+    const std::size_t patched = typed.size() - typed.size() % 3;
+    const auto length = typed.subspan(patched);
+    compared.new_save.assign(input.save.begin(), input.save.end());
+    if (!length.empty()) {
+        compared.new_save.resize(length[0] | (length.size() > 1 ? std::size_t{length[1]} << 8 : 0));
+    }
+    if (compared.new_save.empty()) {
+        return compared;
+    }
+    for (std::size_t i = 0; i < patched; i += 3) {
+        const std::size_t offset = typed[i] | (std::size_t{typed[i + 1]} << 8);
+        compared.new_save[offset % compared.new_save.size()] = typed[i + 2];
+    }
+    return compared;
+}
+
+// The triples that make `changed` from `save`, of the same length and at most 65,536 bytes.
+inline std::vector<std::uint8_t> comparison_patches(const std::vector<std::uint8_t>& save,
+                                                    const std::vector<std::uint8_t>& changed) {
+    std::vector<std::uint8_t> typed;
+    for (std::size_t offset = 0; offset < save.size(); ++offset) {
+        if (save[offset] != changed[offset]) {
+            typed.insert(typed.end(), {static_cast<std::uint8_t>(offset & 0xFF),
+                                       static_cast<std::uint8_t>(offset >> 8), changed[offset]});
+        }
+    }
+    return typed;
 }
 
 }  // namespace grimspire::fuzz

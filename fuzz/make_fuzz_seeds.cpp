@@ -161,6 +161,54 @@ Bytes unknown_entries_save() {
     return save_bytes(slots);
 }
 
+// The typed input of a comparison: the triples that make `changed` from `save`, after `first`.
+std::string comparison_typed(const Bytes& save, const Bytes& changed, std::string first = {}) {
+    const Bytes patches = grimspire::fuzz::comparison_patches(save, changed);
+    return first + std::string(patches.begin(), patches.end());
+}
+
+// The demo save played on: file 1 with one change of most kinds of field, a card stored as 2 for
+// 1, a name byte after its end, the count of item id 0 and two bytes nothing interprets; file 2
+// erased, file 3 started, bytes of empty file 8 and of the header changed. The edited file keeps
+// its checksum that does not match.
+Bytes demo_played_on() {
+    Slots slots = grimspire::demo::demo_slots();
+    SlotRecord mira = *slots[0];
+    mira.level += 1;
+    mira.play_time += 60 * 60 * 5;
+    grimspire::set_stat_value(mira, grimspire::Stat::STR, grimspire::StatSource::Base, 99);
+    mira.armor = 200;  // no armor there is
+    mira.cards_owned[0] = 2;
+    mira.cards_owned[2] = 1;
+    mira.item_counts[0] = 4;
+    mira.item_counts[41] -= 1;
+    mira.relics_owned[0] = 0;
+    mira.relics_owned[3] = 1;
+    mira.raw[grimspire::slot_field::NAME.offset + 6] = 0xC0;  // decodes to the end, as 0 does
+    mira.raw[20] = 7;
+    mira.raw[21] = 8;
+    slots[0] = grimspire::demo::with_correct_checksum(mira);
+    slots[1].reset();
+    SlotRecord wren = slot_in_use();
+    wren.name = name_of("WREN");
+    wren.level = 1;
+    slots[2] = grimspire::demo::with_correct_checksum(wren);
+    Bytes bytes = grimspire::demo::save_file_bytes(slots);
+    bytes[grimspire::slot_start(7) + 100] = 1;
+    bytes[3] = 0xFF;
+    return bytes;
+}
+
+// The demo save with file 2 holding file 1 saved again later, a level and a potion on.
+Bytes demo_saved_twice() {
+    Slots slots = grimspire::demo::demo_slots();
+    SlotRecord later = *slots[0];
+    later.level += 1;
+    later.item_counts[41] -= 1;
+    slots[1] = grimspire::demo::with_correct_checksum(later);
+    return grimspire::demo::save_file_bytes(slots);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +254,13 @@ int main(int argc, char** argv) {
     seeds.write("json-odd-names", odd_names_save(), "", SessionMode::JsonDump);
     seeds.write("json-unknown-entries", unknown_entries_save(), "", SessionMode::JsonDump);
     seeds.write("json-short", resized(demo, 3000), "", SessionMode::JsonDump);
+    seeds.write("comparison", demo, comparison_typed(demo, demo_played_on()),
+                SessionMode::Comparison);
+    // Files 1 and 2 of one save: --files 1,2 with its path twice.
+    namespace pair = grimspire::fuzz::comparison_pair;
+    const std::string files_1_2{static_cast<char>(pair::ONE_SAVE | 1U << pair::FILE_BITS)};
+    seeds.write("comparison-files", demo, comparison_typed(demo, demo_saved_twice(), files_1_2),
+                SessionMode::Comparison, pair::GIVEN);
 
     // The save in a file or a pipe, named by its path.
     descriptor_seeds.write("file-path", demo, "1\n2\n2\n\n6\n\n7\n", DescriptorMode::SaveFilePath);

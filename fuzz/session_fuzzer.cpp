@@ -1,6 +1,7 @@
 // The session target: drives the whole program with any save file and any typed input, started
-// each way that needs no file, pipe or thread (SessionMode in fuzz_input.hpp), the JSON dump
-// included, and checks how every run ends. Its kept inputs are in regressions/sessions/.
+// each way that needs no file, pipe or thread (SessionMode in fuzz_input.hpp), the JSON dump and
+// the comparison of two saves included, and checks how every run ends. Its kept inputs are in
+// regressions/sessions/.
 #include <string>
 
 #include "fuzz_checks.hpp"
@@ -43,6 +44,20 @@ void json_dump(const DecodedInput& input) {
     check_json_run(run, short_file_line("save file", input.save.size()));
 }
 
+// The save against a copy the typed input changes, as text and as JSON.
+void comparison(const DecodedInput& input) {
+    const ComparisonInput compared = comparison_input(input);
+    ComparedSaves saves{input.save, compared.new_save, compared.one_save, std::nullopt};
+    if (compared.files_given) {
+        saves.files = grimspire::FilePair{compared.old_file, compared.new_file};
+    }
+    Run text;
+    run_comparison_of(text, saves, false);
+    Run json;
+    run_comparison_of(json, saves, true);
+    check_comparison_runs(saves, text, json);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (static_cast<SessionMode>(input->mode)) {
         case SessionMode::MemorySave:
             memory_save(*input);
+            return 0;
+        case SessionMode::Comparison:
+            comparison(*input);
             return 0;
         case SessionMode::NoArguments:
             no_arguments(*input);
