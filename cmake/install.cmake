@@ -1,6 +1,16 @@
 # What `cmake --install` puts where: the program, its manual page, the documents Debian expects
 # beside every package, the demo save so that the installed program can be tried at once, and
-# the bash completion.
+# the bash completion. A Windows program is installed, and zipped, as one folder of its own.
+
+if(WIN32)
+  # What a Windows user opens with a double click: the texts as .txt, beside the program.
+  install(TARGETS grimspire-inspect RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION . RENAME README.txt)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${CMAKE_BINARY_DIR}/demo.sav doc/grimspire-inspect.schema.json
+    doc/grimspire-inspect-diff.schema.json DESTINATION .)
+  return()
+endif()
 
 configure_file(doc/grimspire-inspect.1.in ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1 @ONLY)
 set(GRIMSPIRE_MAN_PAGE ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1)

@@ -1,4 +1,5 @@
-# `cpack` makes grimspire-inspect-X.Y.Z-Linux.tar.gz and a .deb of the installed tree.
+# `cpack` makes grimspire-inspect-X.Y.Z-linux-ARCH.tar.gz and grimspire-inspect_X.Y.Z_ARCH.deb of
+# the installed tree, ARCH being Debian's name for the machine the program is built for.
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "The grimspire-inspect developers")
@@ -15,6 +16,21 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ DEB)
 
+# Debian's names for the machines whose processor is named otherwise; the rest are the same. CPack
+# would name this machine, whichever the program is built for.
+set(grimspire_debian_architectures x86_64=amd64 aarch64=arm64 ppc64le=ppc64el i686=i386)
+string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} grimspire_architecture)
+foreach(pair IN LISTS grimspire_debian_architectures)
+  if(pair MATCHES "^${grimspire_architecture}=(.+)$")
+    set(grimspire_architecture ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(WIN32)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+else()
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${grimspire_architecture})
+endif()
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${grimspire_architecture})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -32,7 +48,8 @@ endif()
 # The statically linked program carries the C library, the C++ library and GCC's runtime in it.
 # Debian's Built-Using field names the source packages and versions of those it was built with,
 # so that a fix to one of them shows which packages to build again: found here from the archives
-# the compiler links, and written into the .deb's control file by cmake/deb_built_using.cmake.
+# the compiler links (a cross compiler's, for a cross build, which Debian's cross packages hold),
+# and written into the .deb's control file by cmake/deb_built_using.cmake.
 if(GRIMSPIRE_STATIC)
   find_program(DPKG_QUERY_PROGRAM dpkg-query)
   set(built_using "")

@@ -1,13 +1,15 @@
 # Two builds of the same commit, in different folders and at different times, give the same bytes:
-# the program, the .tar.gz and the .deb (tests/packaging/check_reproducible.sh builds it twice and
-# compares). What would differ otherwise:
+# the programs and every download that the dist preset makes, the packages and the web page
+# included (tests/packaging/check_reproducible.sh builds them twice and compares). What would
+# differ otherwise:
 #
 # - the folders' paths, which reach the program through __FILE__ and debugging information: an
 #   optimised build of the program and its libraries names them relative instead
 #   (`grimspire_reproducible(target)`, once they are defined and linked);
 # - the time a Windows program was linked, which its header holds;
 # - the packages' times: every entry gets SOURCE_DATE_EPOCH, the last commit's time unless the
-#   packager sets it (cmake/cpack_project.cmake, read by cpack);
+#   packager sets it (cmake/source_date_epoch.cmake, read by cpack and by the dist target);
+# - the Windows zip's order, modes, owners and times, which cmake/write_zip.py fixes;
 # - the modes of the folders that installing creates, which would follow the umask.
 # The man page and the changelog are compressed without name or time (cmake/install.cmake).
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the last commit's release preset and packages twice, from two clones in different
-# folders, at different times, under different umasks, time zones and locales, and checks that the
-# program, the .deb and the .tar.gz are the same bytes; prints their SHA-256.
+# Builds the last commit's downloads (`cmake --workflow --preset dist`) twice, from two clones in
+# different folders, at different times, under different umasks, time zones and locales, and
+# checks that every download, SHA256SUMS and each machine's program are the same bytes; prints
+# their SHA-256. The release packages are among the downloads.
 #
-#   tests/packaging/check_reproducible.sh
+#   tests/packaging/check_reproducible.sh [DIST_DIR]
+#
+# Given the build/dist folder of a checkout of the last commit, already built, it builds once
+# more, in a clone, and compares with that folder.
 set -euo pipefail
 repository=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 commit=$(git -C "$repository" rev-parse HEAD)
@@ -17,40 +21,41 @@ trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
 
 build() {
-    local tree=$1
+    local tree=$1 started=$SECONDS
     git clone --quiet --no-checkout "$repository" "$tree"
     git -C "$tree" checkout --quiet --detach "$commit"
-    (
-        cd "$tree"
-        cmake --preset release >/dev/null
-        cmake --build --preset release -j4 >/dev/null
-        cpack --preset release >/dev/null
-    )
+    (cd "$tree" && cmake --workflow --preset dist >"$tree.log" 2>&1) ||
+        { tail -n 40 "$tree.log"; exit 1; }
+    echo "built in $tree in $((SECONDS - started)) s"
 }
 
-first=$work/a/grimspire-inspect
-second=$work/second-build/deeper/src
-(umask 022 && TZ=UTC LC_ALL=C build "$first")
-sleep 1
-(umask 002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 build "$second")
+if (($# > 0)); then
+    first=$(cd "$1" && pwd)
+else
+    (umask 022 && TZ=UTC LC_ALL=C build "$work/a/grimspire-inspect")
+    first=$work/a/grimspire-inspect/build/dist
+    sleep 1
+fi
+(umask 002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 build "$work/second-build/deeper/src")
+second=$work/second-build/deeper/src/build/dist
 
+[ -s "$first/SHA256SUMS" ] || { echo "$first holds no SHA256SUMS"; exit 1; }
+mapfile -t downloads < <(sed 's/^[0-9a-f]*  //' "$first/SHA256SUMS")
 differ=0
-for file in build/release/grimspire-inspect build/release/packages/grimspire-inspect_*.deb \
-    build/release/packages/grimspire-inspect-*.tar.gz; do
-    # The package names hold the version: the same in both trees.
-    mapfile -t found < <(cd "$first" && compgen -G "$file")
-    if ((${#found[@]} != 1)); then
-        echo "expected one $file, found ${#found[@]}"
-        exit 1
-    fi
-    name=${found[0]}
+for name in SHA256SUMS "${downloads[@]}" host/grimspire-inspect arm64/grimspire-inspect \
+    windows/grimspire-inspect.exe; do
     sha256sum "$first/$name" "$second/$name" | sed "s|$work/||"
     if ! cmp "$first/$name" "$second/$name"; then
         differ=1
     fi
 done
+# And each set is what its SHA256SUMS says.
+for dist in "$first" "$second"; do
+    (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
+done
 if ((differ)); then
     echo "the two builds of $commit differ"
     exit 1
 fi
-echo "the two builds of $commit are the same, byte for byte"
+echo "the two builds of $commit are the same, byte for byte: ${#downloads[@]} downloads," \
+    "SHA256SUMS and the three programs"
