@@ -92,9 +92,10 @@ int main() {
     if (console >= 0) {
         for (int standard = 0; standard <= 2; ++standard) dup2(console, standard);
     }
-    if (mount("proc", "/proc", "proc", 0, nullptr) != 0 ||
-        mount("tmpfs", "/tmp", "tmpfs", 0, nullptr) != 0) {
-        std::printf("[ kernel   ] cannot mount /proc or /tmp: %s\n", std::strerror(errno));
+    // /tmp stays a folder of the initramfs, which is writable already: a file system mounted
+    // there would hide the source tree's copies when the checkout is under /tmp.
+    if (mount("proc", "/proc", "proc", 0, nullptr) != 0) {
+        std::printf("[ kernel   ] cannot mount /proc: %s\n", std::strerror(errno));
         power_off();
     }
     // What udev would add to /dev, and the tests name.
