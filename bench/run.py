@@ -194,11 +194,16 @@ class Bench:
         for copy in range(COPIES):
             commands = [(self.command(workload, copy), "program"),
                         (self.floor_command(workload, copy), "floor")]
-            if self.others:
+            if self.compares(workload):
                 commands.append(([self.others[copy], workload.save], "the program compared"))
             for command, who in commands:
                 _, _, status, out = self.measured("time", workload, command)
                 self.check(workload, out, status, who)
+
+    def compares(self, workload):
+        """Whether the programs of --compare run `workload`: not the comparison of two saves,
+        which a program from before it cannot make."""
+        return bool(self.others) and not workload.compared_with
 
     def command(self, workload, copy=0, programs=None):
         program = (programs or self.programs)[copy]
@@ -219,7 +224,7 @@ class Bench:
         copy = pair % COPIES
         runs = [(self.command(workload, copy), workload.program_ns, "program"),
                 (self.floor_command(workload, copy), workload.floor_ns, "floor")]
-        if self.others:
+        if self.compares(workload):
             runs.append(([self.others[copy], workload.save], workload.other_ns,
                          "the program compared"))
         if unconfined:
@@ -236,7 +241,7 @@ class Bench:
                                    for _ in range(runs))
         workload.floor_kib = max(self.measured("memory", workload, self.floor_command(workload))[1]
                                  for _ in range(runs))
-        if self.others:
+        if self.compares(workload):
             workload.other_kib = max(
                 self.measured("memory", workload, [self.others[0], workload.save])[1]
                 for _ in range(runs))
@@ -244,7 +249,7 @@ class Bench:
     def instructions(self, workload):
         workload.program_ir = callgrind(self.command(workload, 0, self.unconfined), workload)
         workload.floor_ir = callgrind(self.floor_command(workload), workload)
-        if self.others:
+        if self.compares(workload):
             workload.other_ir = callgrind([self.others_unconfined[0], workload.save], workload)
 
 
@@ -488,6 +493,8 @@ def report_comparison(workloads, program, other, args):
           "| peak KiB compared / program | instructions compared / program |")
     print("|---|---|---|---|---|---|")
     for w in workloads:
+        if not w.other_ns:
+            continue
         to_floor = statistics.median(o / f for o, f in zip(w.other_ns, w.floor_ns))
         to_program = statistics.median(o / p for o, p in zip(w.other_ns, w.program_ns))
         goal = f" (≤ {GOALS[w.name]}x, {verdict(to_floor, GOALS[w.name])})" if w.name in GOALS else ""
