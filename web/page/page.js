@@ -69,7 +69,9 @@
     if (className) made.className = className;
     return made;
   };
-  const count = (value) => value.toLocaleString('en');
+  // A number with its thousands apart, as 7,824; by hand, since the first number formatted
+  // through Intl takes the browser longer than the whole first screen.
+  const count = (value) => String(value).replace(/\B(?=(\d{3})+$)/g, ',');
 
   // --- The screens.
 
@@ -291,13 +293,22 @@
     shownSaveName = core.safeText(name);
     saveSize = size;
     fileStatus.textContent = described(shownSaveName);
+    overview.hidden = true;
+    overviewStatus.textContent = 'Reading the eight files…';
     startSession();
-    showOverview();
-    // The files in view, on a window too short to show them under the chooser.
-    const files = overview.hidden ? overviewStatus : fileList;
-    if (files.getBoundingClientRect().top > window.innerHeight * 0.75) {
-      overviewHeading.scrollIntoView({block: 'start', behavior: 'instant'});
-    }
+    // The first screen is drawn first; the overview, which takes longer to lay out, after it.
+    const ticket = opening;
+    const later = () => {
+      if (ticket !== opening) return;  // another file has been opened since
+      showOverview();
+      // The files in view, on a window too short to show them under the chooser.
+      const files = overview.hidden ? overviewStatus : fileList;
+      if (files.getBoundingClientRect().top > window.innerHeight * 0.75) {
+        overviewHeading.scrollIntoView({block: 'start', behavior: 'instant'});
+      }
+    };
+    if (document.hidden) setTimeout(later);
+    else requestAnimationFrame(() => setTimeout(later));
   }
 
   // Reads no more of the file than the core reads of a save, so that a file of any size opens

@@ -48,6 +48,12 @@ export const textOf = (page, selector) =>
 export const visible = (page, selector) =>
   page.evaluate((where) => !document.querySelector(where).closest('[hidden]'), selector);
 
+// Waits until the overview, drawn after the first screen, tells what it found.
+export const waitForOverview = (page) => page.waitFor(() => {
+  const status = document.querySelector('#overview-status').textContent;
+  return !status.startsWith('Choose a save file') && !status.endsWith('…');
+});
+
 export const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 
 // Types a line into the line box and sends it with Enter.

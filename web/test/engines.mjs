@@ -101,7 +101,8 @@ function puppeteerPage(engine, page, size, watched) {
     type: (text) => keyboard.type(text),
     async press(key, {shift = false} = {}) {
       if (shift) await keyboard.down('Shift');
-      await keyboard.press(key === 'Space' ? ' ' : key);  // the one name both protocols know
+      // WebDriver BiDi knows the space bar only by its character.
+      await keyboard.press(key === 'Space' && engine === 'firefox' ? ' ' : key);
       if (shift) await keyboard.up('Shift');
     },
     click: (selector) => page.click(selector),

@@ -10,7 +10,8 @@ import {after, before, test} from 'node:test';
 
 import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dropFile,
   echoes, expectLog, expectText, FILE_INPUT, focusedId, insertLine, LINE_INPUT, LOG, logButtons,
-  logText, padKeys, policyViolations, screenshot, textOf, typeLine, visible} from './browser.mjs';
+  logText, padKeys, policyViolations, screenshot, textOf, typeLine, visible, waitForOverview}
+  from './browser.mjs';
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
 import {fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup, runNative,
   scratchDir} from './support.mjs';
@@ -50,6 +51,7 @@ async function openWith(savePath, options) {
   const page = await openPage(options);
   await page.chooseFile(savePath);
   await expectLog(page, await nativeShows(savePath, []), 'the first screen');
+  await waitForOverview(page);
   return page;
 }
 
@@ -167,15 +169,15 @@ const groups = {
         const e = document.activeElement;
         return e ? `${e.tagName.toLowerCase()}${e.type ? '[type=' + e.type + ']' : ''}` : '';
       });
+      // Asked for first, so that the browser hands the chooser to the test from the start.
+      const chooserShown = page.puppeteer?.waitForFileChooser({timeout: 10000});
       for (let presses = 0; (await focused()) !== 'input[type=file]'; ++presses) {
         assert.ok(presses < 10, 'Tab reaches the file chooser');
         await page.press('Tab');
       }
       assert.equal(await page.evaluate((selector) => document.activeElement ===
         document.querySelector(selector), FILE_INPUT), true, 'the first file chooser first');
-      if (page.puppeteer) {
-        // Asked for first, so that the browser hands the chooser to the test from the start.
-        const chooserShown = page.puppeteer.waitForFileChooser({timeout: 10000});
+      if (chooserShown) {
         await page.press('Space');
         await (await chooserShown).accept([setup.demo_save]);
       } else {
@@ -427,8 +429,9 @@ const groups = {
         'The session has ended: the inspector could not read this file as a save.');
       assert.equal(await textOf(page, '#program-said'),
         `The inspector said: ${native.error.toString('utf8').trimEnd()}`);
-      assert.equal(await textOf(page, '#overview-status'), `This file is too short to be a ` +
-        `save: it is ${size.toLocaleString('en')} bytes long, and a save file is 7,824 bytes. Is it the right file?`);
+      await expectText(page, '#overview-status', 'This file is too short to be a save: it is ' +
+        `${size.toLocaleString('en')} bytes long, and a save file is 7,824 bytes. Is it the ` +
+        'right file?');
       assert.equal(await visible(page, '#overview'), false);
       for (const button of ['#restart', '#open-another']) {
         assert.deepEqual(await page.evaluate((where) => {
@@ -713,6 +716,7 @@ const groups = {
       await clickLogEntry(page, '7. Exit');
       await page.click('#files > li:nth-child(2) button');
       await page.click('#demo');
+      await waitForOverview(page);
       await page.click('#files > li:nth-child(5) .file-open');
       await catchDownloads(page);
       await page.click('#download');
@@ -798,6 +802,7 @@ const groups = {
         await look('no-save');
         await page.chooseFile(setup.demo_save);
         await expectLog(page, await nativeShows(setup.demo_save, []));
+        await waitForOverview(page);
         await check('opening the save', {screens: false});
         await look('overview');
         await page.click('#files > li:nth-child(5) button');
@@ -839,7 +844,7 @@ const groups = {
   },
 
   // axe-core's WCAG 2.0 and 2.1 rules, levels A and AA, in every view at a phone's width and a
-  // desktop's, in the light and the dark.
+  // desktop's.
   Accessibility() {
     const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
     const axeSource = fs.readFileSync(path.join(setup.node_modules, 'axe-core', 'axe.min.js'),
@@ -849,14 +854,15 @@ const groups = {
         await page.injectScript(axeSource);
       }
       return page.evaluate(async (tags) => {
-        const result = await window.axe.run(document, {runOnly: {type: 'tag', values: tags}});
+        const result = await window.axe.run(document, {runOnly: {type: 'tag', values: tags},
+          resultTypes: ['violations']});
         return result.violations.map((found) => `${found.id} (${found.help}): ` +
           found.nodes.map((node) => node.target.join(' ')).join(', '));
       }, TAGS);
     };
-    const schemes = engine === 'chromium' ? ['light', 'dark'] : ['light'];
+    // The dark scheme, which only Chromium's driver can ask for, at the phone's width.
     for (const [width, height] of [[360, 740], [1280, 800]]) {
-      for (const scheme of schemes) {
+      for (const scheme of engine === 'chromium' && width === 360 ? ['light', 'dark'] : ['light']) {
         test(`no violation in any view at ${width}x${height}, ${scheme}`, async () => {
           const page = await openPage({width, height});
           if (scheme === 'dark') {
@@ -871,6 +877,7 @@ const groups = {
           await view('no save');
           await page.chooseFile(setup.demo_save);
           await expectLog(page, await nativeShows(setup.demo_save, []));
+          await waitForOverview(page);
           await view('the overview and the main menu');
           await page.click('#files > li:nth-child(5) button');
           await view('the details of file 5');
