@@ -100,7 +100,9 @@
   function readScreen(text) {
     const rows = text.split('\n');
     const prompt = rows.filter((row) => row.trim() !== '').at(-1) ?? '';
-    if (prompt === 'Press enter to return.') return {rows, starts: rows.map(() => []), empty: 'Return'};
+    if (prompt === 'Press enter to return.') {
+      return {rows, starts: rows.map(() => []), empty: 'Return'};
+    }
     const starts = keyStarts(rows);
     return {rows, starts, empty: / or press enter to return\.$/.test(prompt) ? 'Back' : null};
   }

@@ -79,7 +79,8 @@ export const logButtons = (page) => page.evaluate((log) =>
 export async function clickLogEntry(page, start) {
   const buttons = await logButtons(page);
   assert.equal(buttons.filter((b) => b.startsWith(start)).length, 1,
-    `one clickable entry ${JSON.stringify(start)} in the log; there are ${JSON.stringify(buttons)}`);
+    `one clickable entry ${JSON.stringify(start)} in the log; there are ` +
+    JSON.stringify(buttons));
   await page.clickWhere((log, begin) => [...document.querySelectorAll(`${log} button`)]
     .find((b) => b.textContent.startsWith(begin)), LOG, start);
 }

@@ -23,7 +23,8 @@ export const pageUrl = (setup) => pathToFileURL(setup.page).href;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const WAIT = 5000;  // how long a wait for the page lasts before the test says what it saw
 
-const requireModules = (setup) => createRequire(path.join(setup.node_modules, '..', 'package.json'));
+const requireModules = (setup) =>
+  createRequire(path.join(setup.node_modules, '..', 'package.json'));
 
 // What each page watches from its first script on: errors of its script, Content-Security-Policy
 // violations and the core's WebAssembly memory, to see how far it grows. WebKit's driver cannot

@@ -203,7 +203,8 @@ const groups = {
         await page.press('Enter');
       }
       await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K', '', '', '7']));
-      assert.equal(await focusedId(page), 'restart', 'the end of the session offers to start again');
+      assert.equal(await focusedId(page), 'restart',
+        'the end of the session offers to start again');
       await page.press('Enter');
       await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
       assert.equal(await focused(), 'input[type=text]');
@@ -282,7 +283,8 @@ const groups = {
 
     // The overview's bonuses, "STR +15, DEF +0, INT +0, LCK +0, rarity 1", as numbers.
     const bonusesShown = (text) => {
-      const match = text.match(/^STR ([+-]\d+), DEF ([+-]\d+), INT ([+-]\d+), LCK ([+-]\d+), rarity (-?\d+)$/);
+      const match = text.match(
+        /^STR ([+-]\d+), DEF ([+-]\d+), INT ([+-]\d+), LCK ([+-]\d+), rarity (-?\d+)$/);
       assert.ok(match, `bonuses as the overview shows them: ${text}`);
       return {STR: Number(match[1]), DEF: Number(match[2]), INT: Number(match[3]),
         LCK: Number(match[4]), rarity: Number(match[5])};
@@ -304,8 +306,8 @@ const groups = {
           pairs: [['Level', String(slot.level)], ['Play time', slot.play_time.text],
             ['Checksum', slot.checksum.matches ? 'matches' : 'does not match']],
           text: `File ${slot.file}: ${shownName(slot.name)}Level${slot.level}Play time` +
-            `${slot.play_time.text}Checksum${slot.checksum.matches ? 'matches' : 'does not match'}` +
-            'Open in the screens'}
+            `${slot.play_time.text}Checksum` +
+            `${slot.checksum.matches ? 'matches' : 'does not match'}Open in the screens`}
         : {button: null, pairs: [], text: `File ${slot.file} no file`})));
 
       const inUse = slots.filter((s) => s.in_use);
@@ -473,7 +475,8 @@ const groups = {
     });
 
     test('names that are markup show as text and run nothing', async () => {
-      const markup = saveFromFuzzInput('sessions/seed-markup-names', '<img src=x onerror=alert(1)>.sav');
+      const markup = saveFromFuzzInput('sessions/seed-markup-names',
+        '<img src=x onerror=alert(1)>.sav');
       const page = await openWith(markup);
       const lines = [];
       for (const line of ['1', '1', '2', '', '1', '5', '2']) {
@@ -557,7 +560,8 @@ const groups = {
         for (const line of typed) {
           lines.push(line);
           await typeLine(page, line);
-          await expectLog(page, await nativeShows(savePath, lines), `after ${JSON.stringify(lines)}`);
+          await expectLog(page, await nativeShows(savePath, lines),
+            `after ${JSON.stringify(lines)}`);
           if (await page.evaluate((selector) => document.querySelector(selector).disabled,
             LINE_INPUT)) break;
         }
@@ -787,14 +791,16 @@ const groups = {
           }
           assert.ok(seen.smallestText.size >= 12,
             `${where}: text of ${seen.smallestText.size} px (${seen.smallestText.what})`);
-          assert.ok(seen.pageWidth <= seen.width, `${where}: the page is ${seen.pageWidth} px wide`);
+          assert.ok(seen.pageWidth <= seen.width,
+            `${where}: the page is ${seen.pageWidth} px wide`);
           if (width <= 400) {
             for (const control of seen.controls) {
               assert.ok(control.width >= 44 && control.height >= 44,
                 `${where}: ${control.what} is ${control.width}x${control.height} px`);
             }
             for (const table of seen.tables) {
-              assert.ok(table.right <= seen.width, `${where}: ${table.what} ends at ${table.right}`);
+              assert.ok(table.right <= seen.width,
+                `${where}: ${table.what} ends at ${table.right}`);
             }
           }
         };
