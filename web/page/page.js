@@ -224,6 +224,16 @@
     }
   }
 
+  // Which sides the panel scrolls past, for a shadow there: on a narrow screen it scrolls
+  // sideways, which nothing else would show.
+  function markOverflow() {
+    const more = [];
+    if (panel.scrollLeft > 0) more.push('left');
+    if (panel.scrollLeft + panel.clientWidth < panel.scrollWidth - 1) more.push('right');
+    const sides = more.join(' ');
+    if (panel.getAttribute('data-more') !== sides) panel.setAttribute('data-more', sides);
+  }
+
   // The newest screen, its keys and the line box in the window: the whole screen when it fits
   // with them, else its end.
   function bringIntoView() {
@@ -238,6 +248,7 @@
       by = top - margin;
     }
     if (by !== 0) window.scrollBy({top: by, behavior: 'instant'});
+    markOverflow();
   }
 
   // Sends `text` as the next line, or says why it does not and leaves the session as it was.
@@ -303,6 +314,7 @@
     const later = () => {
       if (ticket !== opening) return;  // another file has been opened since
       showOverview();
+      markOverflow();
       // The files in view, on a window too short to show them under the chooser.
       const files = overview.hidden ? overviewStatus : fileList;
       if (files.getBoundingClientRect().top > window.innerHeight * 0.75) {
@@ -531,6 +543,8 @@
     if (fileInput.files.length > 0) openFile(fileInput.files[0]);
   });
   demoButton.addEventListener('click', openDemo);
+  panel.addEventListener('scroll', markOverflow, {passive: true});
+  window.addEventListener('resize', markOverflow, {passive: true});
   openAnother.addEventListener('click', () => fileInput.click());
   // Text that would make the line longer than any line that may be sent is not put in (a paste
   // above all): a box holding megabytes takes the browser seconds to lay out. A string's UTF-8

@@ -859,11 +859,19 @@ const groups = {
       if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
         await page.injectScript(axeSource);
       }
+      // A contrast that axe cannot work out, as over a gradient, counts as a violation too; but
+      // not one of text that WebKit's hit test finds "partially obscured" by its own container,
+      // under the empty end of a block.
       return page.evaluate(async (tags) => {
         const result = await window.axe.run(document, {runOnly: {type: 'tag', values: tags},
-          resultTypes: ['violations']});
-        return result.violations.map((found) => `${found.id} (${found.help}): ` +
-          found.nodes.map((node) => node.target.join(' ')).join(', '));
+          resultTypes: ['violations', 'incomplete']});
+        const unsure = result.incomplete.filter((found) => found.id === 'color-contrast')
+          .map((found) => ({...found, nodes: found.nodes.filter((node) => !node.any.some(
+            (check) => check.data?.messageKey === 'elmPartiallyObscured'))}))
+          .filter((found) => found.nodes.length > 0);
+        return [...result.violations, ...unsure].map((found) => `${found.id} (${found.help}): ` +
+          found.nodes.map((node) => `${node.target.join(' ')} ` +
+            [...node.any, ...node.all].map((check) => check.message).join('; ')).join(', '));
       }, TAGS);
     };
     // The dark scheme, which only Chromium's driver can ask for, at the phone's width.
