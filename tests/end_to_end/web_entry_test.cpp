@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +29,9 @@ std::size_t grimspire_shown_size();
 std::size_t grimspire_save_file_size();
 std::size_t grimspire_safe_text(const char* text, std::size_t size);
 const char* grimspire_safe_text_data();
+int grimspire_run_details(const std::uint8_t* save, std::size_t save_size);
+std::size_t grimspire_demo_save();
+const std::uint8_t* grimspire_demo_save_data();
 }
 
 namespace grimspire::testing {
@@ -146,6 +151,78 @@ TEST(WebEntryTest, ThePageReadsAsMuchOfAFileAsTheProgramAndQuotesItsNameAlike) {
     EXPECT_EQ(shown, "a?b?[2J.sav");
     EXPECT_EQ(run_with_arguments({missing}, "").error,
               "grimspire-inspect: cannot open '" + shown + "': No such file or directory\n");
+}
+
+// The demo save the page offers is the one the tools write, made by the same encoder.
+TEST(WebEntryTest, TheDemoSaveIsTheOneTheToolsWrite) {
+    for (int call = 0; call < 2; ++call) {
+        const std::size_t size = grimspire_demo_save();
+        EXPECT_EQ(fixture::Bytes(grimspire_demo_save_data(), grimspire_demo_save_data() + size),
+                  fixture::demo_save().bytes());
+    }
+}
+
+// The overview's details: for each file in use, what the dump names, with the words and bonuses
+// the screens show for it; nothing for a save that cannot be loaded.
+TEST(WebEntryTest, TheDetailsNameWhatTheDumpNamesInTheScreensWords) {
+    fixture::SaveFixture unknown;
+    unknown.slots[2] = fixture::slot_in_use();
+    unknown.slots[2]->attribute_card = 21;
+    unknown.slots[2]->action_card = 11;
+    unknown.slots[2]->armor = 55;
+    unknown.slots[2]->arm_2 = 255;
+    for (const fixture::Bytes& save : {fixture::demo_save().bytes(), unknown.bytes()}) {
+        ASSERT_EQ(grimspire_run_details(save.data(), save.size()), 0);
+        const auto details = nlohmann::json::parse(last_output());
+        ASSERT_EQ(grimspire_run_json_dump(save.data(), save.size(), "s", 1), 0);
+        const auto dump = nlohmann::json::parse(last_output());
+        ASSERT_EQ(details["slots"].size(), SLOT_COUNT);
+        for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
+            SCOPED_TRACE(k);
+            const auto& slot = dump["slots"][k];
+            const auto& detail = details["slots"][k];
+            ASSERT_EQ(detail.is_null(), !slot["in_use"].get<bool>());
+            if (detail.is_null()) {
+                continue;
+            }
+            const auto names = [](const nlohmann::json& entries) {
+                std::vector<std::string> found;
+                for (const auto& entry : entries) {
+                    found.push_back(entry.is_string() ? entry.get<std::string>()
+                                                      : entry["name"].get<std::string>());
+                }
+                return found;
+            };
+            EXPECT_EQ(names(detail["dss_cards"]), names(slot["dss_cards"]));
+            EXPECT_EQ(names(detail["items"]), names(slot["items"]));
+            EXPECT_EQ(names(detail["relics"]), names(slot["relics"]));
+
+            // What the file wears, as its equipment page shows it.
+            const std::string typed = "1\n" + std::to_string(k + 1) + "\n3\n";
+            const std::string page = run_session(save, typed).output;
+            for (const char* key : {"action_card", "attribute_card", "armor", "arm_1", "arm_2"}) {
+                SCOPED_TRACE(key);
+                const auto& worn = detail["equipment"][key];
+                EXPECT_EQ(worn["name"], slot["equipment"][key]["name"]);
+                const std::string description = worn["description"];
+                if (!worn.contains("rarity")) {
+                    EXPECT_NE(page.find('"' + description + "\"\n"), std::string::npos);
+                    continue;
+                }
+                char bonuses[80];
+                std::snprintf(bonuses, sizeof bonuses,
+                              "* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n",
+                              worn["STR"].get<int>(), worn["DEF"].get<int>(),
+                              worn["INT"].get<int>(), worn["LCK"].get<int>(),
+                              worn["rarity"].get<int>());
+                EXPECT_NE(page.find("* " + description + "\n" + bonuses), std::string::npos)
+                    << page;
+            }
+        }
+    }
+    const fixture::Bytes short_save = fixture::resized(fixture::demo_save().bytes(), 3000);
+    EXPECT_EQ(grimspire_run_details(short_save.data(), short_save.size()), 1);
+    EXPECT_EQ(last_output(), "");
 }
 
 }  // namespace

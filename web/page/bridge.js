@@ -83,6 +83,23 @@ function grimspireBridge(core) {
       return {status: core._grimspire_run_json_dump(saveAt, saveSize, nameAt, nameSize)};
     },
 
+    // What the overview shows beside the dump of each file in use: its equipment, cards, items
+    // and relics with the catalogue's descriptions and bonuses, in the dump's order; null for a
+    // file not in use. Only for a save that the dump could load.
+    runDetails() {
+      if (core._grimspire_run_details(saveAt, saveSize) !== 0) {
+        throw new RangeError('the save cannot be loaded');
+      }
+      return JSON.parse(new TextDecoder().decode(this.output()));
+    },
+
+    // The demo save, made by the core's own encoder from the demo's records.
+    demoSave() {
+      const size = unsigned(core._grimspire_demo_save());
+      const data = unsigned(core._grimspire_demo_save_data());
+      return core.HEAPU8.slice(data, data + size);
+    },
+
     // Bytes `from` to `to` of the last run's output (its end when `to` is left out), and its
     // standard error, as copies.
     output(from = 0, to = undefined) {

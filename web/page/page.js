@@ -1,26 +1,36 @@
-// The page: reads the chosen save file, hands its bytes and the typed lines to the core, and
-// shows what the core writes. The screens are the core's own; this script only moves bytes,
-// marks the keys of the newest screen as buttons and draws the overview from the JSON dump.
-// Nothing from a save file is ever parsed as markup: every text goes in through textContent.
+// The page: reads the chosen save file, hands its bytes and the sent lines to the core, and shows
+// what the core writes. The screens are the core's own; this script only moves bytes, echoes
+// what was sent, offers the keys of the newest screen and draws the overview from the JSON dump
+// and the core's details. Nothing from a save file is ever parsed as markup: every text goes in
+// through textContent.
 'use strict';
 
 (() => {
   const byId = (id) => document.getElementById(id);
   const fileInput = byId('save-file');
+  const demoButton = byId('demo');
   const fileStatus = byId('file-status');
   const panel = byId('panel');
+  const controls = byId('controls');
+  const keys = byId('keys');
   const line = byId('line');
   const send = byId('send');
   const lineStatus = byId('line-status');
   const sessionEnd = byId('session-end');
   const sessionEndText = byId('session-end-text');
+  const programSaid = byId('program-said');
   const restart = byId('restart');
+  const openAnother = byId('open-another');
+  const overviewHeading = byId('overview-heading');
   const overviewStatus = byId('overview-status');
   const overview = byId('overview');
-  const fileRows = byId('files').tBodies[0];
+  const fileList = byId('files');
   const fileDetails = byId('file-details');
   const download = byId('download');
   const encoder = new TextEncoder();
+  // The program writes UTF-8 (a name's characters 0xA0 and up as two bytes each); the panel
+  // shows it as a terminal that reads UTF-8 does.
+  const decoder = new TextDecoder();
 
   // Each line runs the session again from the start on every line sent so far, so the lines are
   // held to what answers need by far: a longer line, or one that would take the session's lines
@@ -36,66 +46,134 @@
   const coreReady = createGrimspireCore({wasmBinary}).then(grimspireBridge);
 
   let core = null;
-  let saveName = '';
+  let saveName = '';  // as chosen, for the downloaded file's name
   let shownSaveName = '';  // as the page shows it
+  let saveSize = 0;  // the whole file's, of which the core got at most a save's
   let typed = new Uint8Array(0);  // every line sent since the session started, newlines included
   let shownSize = 0;  // how much of the session's output the panel holds
   let newest = null;  // the newest screen, whose keys are buttons
+  let exitChosen = false;  // whether the session ended by Exit, not by a file it could not read
   let dump = null;  // the JSON dump's bytes, for saving
   let opening = 0;  // the latest file chosen; an older one still being read is dropped
 
-  // The program writes bytes; each is shown as the character of the same value, as the JSON
-  // dump does with names, so that the panel's text is the output byte for byte.
-  const bytesAsText = (bytes) => {
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 8192) {
-      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
-    }
-    return text;
+  // A finger has no keyboard to spare: on a touch screen the line box is not focused for it,
+  // which would cover half the screen with a keyboard nobody asked for.
+  const coarsePointer = window.matchMedia('(pointer: coarse)');
+  const focusLine = () => {
+    if (!line.disabled && !coarsePointer.matches) line.focus({preventScroll: true});
   };
 
-  // A menu line's key: a digit or capital at the start of a line, or after two spaces in a
-  // second column, then a dot, a space and the entry.
-  const KEY = /(^|  )([0-9A-Z])\. (?=\S)/g;
+  const element = (tag, text, className) => {
+    const made = document.createElement(tag);
+    if (text !== undefined) made.textContent = text;
+    if (className) made.className = className;
+    return made;
+  };
+  // A number with its thousands apart, as 7,824; by hand, since the first number formatted
+  // through Intl takes the browser longer than the whole first screen.
+  const count = (value) => String(value).replace(/\B(?=(\d{3})+$)/g, ',');
 
-  // The newest screen's text, its keys as buttons that send them; the text is unchanged.
-  function screenNodes(text, clickable) {
-    if (!clickable) return [text];
+  // --- The screens.
+
+  // A menu line's key: a digit or capital at the start of a line, then a dot, a space and the
+  // entry. A second column's keys follow two spaces or more, at the same place on every keyed
+  // line, so that a name which looks like a key is not taken for one.
+  const FIRST_KEY = /^([0-9A-Z])\. (?=\S)/;
+  const LATER_KEY = / {2}([0-9A-Z])\. (?=\S)/g;
+
+  // Where the entries of each line start, as offsets in it.
+  function keyStarts(rows) {
+    const keyed = rows.map((row) => FIRST_KEY.test(row));
+    const keyedCount = keyed.filter(Boolean).length;
+    const later = rows.map((row, i) => (keyed[i]
+      ? [...row.matchAll(LATER_KEY)].map((match) => match.index + 2) : []));
+    const rowsAt = new Map();
+    for (const columns of later) {
+      for (const column of columns) rowsAt.set(column, (rowsAt.get(column) ?? 0) + 1);
+    }
+    return rows.map((row, i) => (keyed[i] ? [0, ...later[i].filter((column) =>
+      keyedCount > 1 && rowsAt.get(column) === keyedCount)] : []));
+  }
+
+  // The newest screen's words: its entries (key and text, in order), and what an empty line
+  // does there: returns from a page that any line leaves, or goes back from a menu that says so.
+  function readScreen(text) {
+    const rows = text.split('\n');
+    const prompt = rows.filter((row) => row.trim() !== '').at(-1) ?? '';
+    if (prompt === 'Press enter to return.') {
+      return {rows, starts: rows.map(() => []), empty: 'Return'};
+    }
+    const starts = keyStarts(rows);
+    return {rows, starts, empty: / or press enter to return\.$/.test(prompt) ? 'Back' : null};
+  }
+
+  // The entry that starts at `start` of `row`: up to the next entry or the end, less the spaces.
+  const entryAt = (row, starts, i) => row.slice(starts[i], starts[i + 1] ?? row.length)
+    .replace(/ +$/, '');
+
+  // The newest screen's text, its entries as buttons that send their keys; the text is unchanged.
+  function screenNodes(screen) {
     const nodes = [];
     let plain = '';
-    for (const row of text.split(/(?<=\n)/)) {
-      const body = row.endsWith('\n') ? row.slice(0, -1) : row;
-      const starts = [];
-      for (const match of body.matchAll(KEY)) starts.push(match.index + match[1].length);
-      if (starts.length === 0) {
-        plain += row;
-        continue;
-      }
-      plain += body.slice(0, starts[0]);
+    screen.rows.forEach((row, r) => {
+      const starts = screen.starts[r];
+      let at = 0;
       starts.forEach((start, i) => {
-        const next = i + 1 < starts.length ? starts[i + 1] : body.length;
-        const entry = body.slice(start, next).replace(/ +$/, '');
+        const entry = entryAt(row, starts, i);
+        plain += row.slice(at, start);
         if (plain) nodes.push(plain);
+        plain = '';
         nodes.push(keyButton(entry));
-        plain = body.slice(start + entry.length, next);
+        at = start + entry.length;
       });
-      plain += row.slice(body.length);
-    }
+      plain += row.slice(at) + (r + 1 < screen.rows.length ? '\n' : '');
+    });
     if (plain) nodes.push(plain);
     return nodes;
   }
 
+  const sendKey = (text) => (event) => {
+    sendLine(text);
+    // Keyboard users go on typing; a finger or a pointer leaves the focus alone.
+    if (event.detail === 0) focusLine();
+  };
+
   function keyButton(entry) {
-    const button = document.createElement('button');
+    const button = element('button', entry, 'key');
     button.type = 'button';
-    button.className = 'key';
-    button.textContent = entry;
-    button.addEventListener('click', (event) => {
-      sendLine(entry[0]);
-      // Keyboard users go on typing; a pointer leaves the focus where it was.
-      if (event.detail === 0 && !line.disabled) line.focus();
-    });
+    button.addEventListener('click', sendKey(entry[0]));
     return button;
+  }
+
+  // The key pad: a button for each key the newest screen takes, and one for the empty line.
+  function padKey(text, label, sent, className = 'pad-key') {
+    const button = element('button', text, className);
+    button.type = 'button';
+    button.title = label;
+    if (label.startsWith(text)) button.setAttribute('aria-label', label);
+    button.addEventListener('click', sendKey(sent));
+    return button;
+  }
+
+  function showKeys(screen) {
+    keys.replaceChildren();
+    if (!screen) return;
+    // Column by column, as the screen is read: the second column's keys follow the first's.
+    const entries = [];
+    screen.rows.forEach((row, r) => screen.starts[r].forEach((start, i) =>
+      entries.push({column: i, row: r, entry: entryAt(row, screen.starts[r], i)})));
+    entries.sort((a, b) => a.column - b.column || a.row - b.row);
+    const seen = new Set();
+    for (const {entry} of entries) {
+      if (seen.has(entry[0])) continue;
+      seen.add(entry[0]);
+      // The entry as the screen shows it, its padding closed up, says what the key does.
+      keys.append(padKey(entry[0], entry.replace(/ {2,}/g, ' '), entry[0]));
+    }
+    if (screen.empty) {
+      keys.append(padKey(screen.empty, screen.empty === 'Return' ? 'An empty line: return'
+        : 'An empty line: go back', '', 'pad-key wide'));
+    }
   }
 
   function clearPanel() {
@@ -104,38 +182,78 @@
     shownSize = 0;
   }
 
+  // The line just sent, echoed after the prompt as a terminal does: one element, its line break
+  // included, so that the panel's text without the echoes is the program's output.
+  function echo(text) {
+    const sent = element('span', text + '\n', text === '' ? 'empty' : undefined);
+    sent.setAttribute('data-sent', '');
+    return sent;
+  }
+
   // Runs the session from the start on every line sent so far and adds to the panel what it
   // shows beyond what the panel holds: the same session on more lines shows the same first.
-  function runSession() {
+  // `sent` is the line that was just added, echoed before the new screen.
+  function runSession(sent) {
     const run = core.runSession(typed);
     const end = run.waited ? run.shownSize : run.outputSize;
     // Each screen is a block of its own, so that a new one is laid out without the ones before.
     if (newest) newest.replaceChildren(newest.textContent);
-    newest = document.createElement('span');
-    newest.className = 'screen';
-    newest.append(...screenNodes(bytesAsText(core.output(shownSize, end)), run.waited));
+    if (sent !== undefined) panel.append(echo(sent));
+    const screen = readScreen(decoder.decode(core.output(shownSize, end)));
+    if (!run.waited) {
+      screen.starts = screen.starts.map(() => []);
+      screen.empty = null;
+    }
+    newest = element('span', undefined, 'screen');
+    newest.append(...screenNodes(screen));
     panel.append(newest);
     shownSize = end;
-    panel.scrollTop = panel.scrollHeight;
-    setLineEnabled(run.waited);
+    showKeys(run.waited ? screen : null);
+    line.disabled = !run.waited;
+    send.disabled = !run.waited;
+    restart.disabled = false;
     sessionEnd.hidden = run.waited;
+    exitChosen = !run.waited && run.status === 0;
     if (!run.waited) {
+      sessionEndText.textContent = exitChosen
+        ? 'The session has ended: you chose Exit. Start again for the main menu.'
+        : 'The session has ended: the inspector could not read this file as a save.';
       // What the program says on standard error, a terminal would show under its output.
-      const error = new TextDecoder().decode(core.error()).trimEnd();
-      sessionEndText.textContent = `The session has ended (exit status ${run.status}).` +
-        (error ? ` ${error}` : '');
-      restart.focus();
+      const said = decoder.decode(core.error()).trimEnd();
+      programSaid.textContent = said ? `The inspector said: ${said}` : '';
     }
   }
 
-  function setLineEnabled(enabled) {
-    line.disabled = !enabled;
-    send.disabled = !enabled;
+  // Which sides the panel scrolls past, for a shadow there: on a narrow screen it scrolls
+  // sideways, which nothing else would show.
+  function markOverflow() {
+    const more = [];
+    if (panel.scrollLeft > 0) more.push('left');
+    if (panel.scrollLeft + panel.clientWidth < panel.scrollWidth - 1) more.push('right');
+    const sides = more.join(' ');
+    if (panel.getAttribute('data-more') !== sides) panel.setAttribute('data-more', sides);
+  }
+
+  // The newest screen, its keys and the line box in the window: the whole screen when it fits
+  // with them, else its end.
+  function bringIntoView() {
+    const margin = 8;
+    const height = document.documentElement.clientHeight;
+    const top = newest.getBoundingClientRect().top;
+    const bottom = controls.getBoundingClientRect().bottom;
+    let by = 0;
+    if (bottom - top + 2 * margin > height || bottom > height - margin) {
+      by = bottom - (height - margin);
+    } else if (top < margin) {
+      by = top - margin;
+    }
+    if (by !== 0) window.scrollBy({top: by, behavior: 'instant'});
+    markOverflow();
   }
 
   // Sends `text` as the next line, or says why it does not and leaves the session as it was.
   // A string's UTF-8 is never shorter than the string, so a long one is refused unencoded.
-  function sendLine(text) {
+  function sendLine(text, {scroll = true} = {}) {
     if (!core || line.disabled) return;
     const bytes = text.length > LINE_LIMIT ? null : encoder.encode(text + '\n');
     if (!bytes || bytes.length - 1 > LINE_LIMIT) {
@@ -154,7 +272,7 @@
     longer.set(bytes, typed.length);
     typed = longer;
     try {
-      runSession();
+      runSession(text);
     } catch (failure) {
       typed = before;
       lineStatus.textContent = `That line was not sent: ${failure.message ?? failure}. The ` +
@@ -162,14 +280,49 @@
       return;
     }
     lineStatus.textContent = '';
+    if (line.disabled) endFocus().focus({preventScroll: true});
+    if (scroll) bringIntoView();
   }
 
-  function startSession() {
+  // Where the keyboard goes when a session has ended: to start again after Exit, to another
+  // save after a file that could not be read.
+  const endFocus = () => (exitChosen ? restart : openAnother);
+
+  // A new session, on `lines` sent one after another as if typed.
+  function startSession(lines = []) {
     typed = new Uint8Array(0);
     lineStatus.textContent = '';
     clearPanel();
     runSession();
-    if (!line.disabled) line.focus();
+    for (const sent of lines) sendLine(sent, {scroll: false});
+    if (line.disabled) endFocus().focus({preventScroll: true});
+    else focusLine();
+  }
+
+  // Hands a save's first bytes to the core and opens it: `size` is the whole file's.
+  function openSave(bytes, name, size, described) {
+    core.setSave(bytes, name);
+    saveName = name;
+    shownSaveName = core.safeText(name);
+    saveSize = size;
+    fileStatus.textContent = described(shownSaveName);
+    overview.hidden = true;
+    overviewStatus.textContent = 'Reading the eight files…';
+    startSession();
+    // The first screen is drawn first; the overview, which takes longer to lay out, after it.
+    const ticket = opening;
+    const later = () => {
+      if (ticket !== opening) return;  // another file has been opened since
+      showOverview();
+      markOverflow();
+      // The files in view, on a window too short to show them under the chooser.
+      const files = overview.hidden ? overviewStatus : fileList;
+      if (files.getBoundingClientRect().top > window.innerHeight * 0.75) {
+        overviewHeading.scrollIntoView({block: 'start', behavior: 'instant'});
+      }
+    };
+    if (document.hidden) setTimeout(later);
+    else requestAnimationFrame(() => setTimeout(later));
   }
 
   // Reads no more of the file than the core reads of a save, so that a file of any size opens
@@ -184,33 +337,37 @@
     }
     const name = core.safeText(file.name);
     fileStatus.textContent = `Reading ${name}…`;
-    let bytes;
     try {
-      bytes = new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+      const bytes = new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
       if (ticket !== opening) return;
-      core.setSave(bytes, file.name);
+      openSave(bytes, file.name, file.size, (shown) => (bytes.length === file.size
+        ? `${shown}: ${count(file.size)} bytes, read in this browser.`
+        : `${shown}: ${count(file.size)} bytes, of which the first ${count(bytes.length)}, ` +
+          'all that a save holds, were read in this browser.'));
     } catch (failure) {
       if (ticket === opening) fileStatus.textContent = `Could not read ${name}: ${failure}`;
-      return;
     }
-    saveName = file.name;
-    shownSaveName = name;
-    fileStatus.textContent = bytes.length === file.size
-      ? `${name}: ${file.size} bytes, read in this browser.`
-      : `${name}: ${file.size} bytes, of which the first ${bytes.length}, all that a save ` +
-        'holds, were read in this browser.';
-    startSession();
-    showOverview();
   }
 
-  // --- The overview, drawn from the JSON dump.
+  async function openDemo() {
+    const ticket = ++opening;
+    try {
+      core = await coreReady;
+    } catch {
+      return;
+    }
+    if (ticket !== opening) return;
+    try {
+      const bytes = core.demoSave();
+      openSave(bytes, 'demo.sav', bytes.length, () => 'The demo save: three files in use, ' +
+        'made up and written by the inspector itself. Open your own save file above to see it.');
+    } catch (failure) {
+      fileStatus.textContent = `Could not make the demo save: ${failure}`;
+    }
+  }
 
-  const element = (tag, text, className) => {
-    const made = document.createElement(tag);
-    if (text !== undefined) made.textContent = text;
-    if (className) made.className = className;
-    return made;
-  };
+  // --- The overview, drawn from the JSON dump and the core's details of each file.
+
   // Names shown as the screens show them, a control character as '?': the dump's names are of
   // characters up to U+00FF, on which the core's rule for text from outside is the screens'.
   const shownName = (name) => core.safeText(name);
@@ -218,105 +375,154 @@
   const STAT_SOURCES = [['base', 'Base'], ['equip', 'Equip'], ['dss', 'DSS'], ['unknown', '????']];
   const EQUIPMENT = [['action_card', 'Action card'], ['attribute_card', 'Attribute card'],
     ['armor', 'Armor'], ['arm_1', 'Arm 1'], ['arm_2', 'Arm 2']];
+  const signed = (value) => (value < 0 ? String(value) : `+${value}`);
+  // An item's bonuses, as its page lists them.
+  const bonuses = (item) => `${STATS.map((stat) => `${stat} ${signed(item[stat])}`).join(', ')}, ` +
+    `rarity ${item.rarity}`;
 
-  function table(caption, headings, rows) {
-    const made = element('table');
-    made.append(element('caption', caption));
-    const head = made.createTHead().insertRow();
-    for (const heading of headings) {
+  // Label and value pairs, as a list that wraps to the window.
+  function facts(pairs, className = 'facts') {
+    const list = element('dl', undefined, className);
+    for (const [label, value] of pairs) {
+      const pair = element('div');
+      pair.append(element('dt', label), element('dd', String(value)));
+      list.append(pair);
+    }
+    return list;
+  }
+
+  // A card's, an item's or a relic's name with what the catalogue says of it.
+  function entry(name, description, extra) {
+    const made = element('li');
+    made.append(element('span', name, 'entry-name'));
+    if (extra) made.append(' ', element('span', extra, 'entry-extra'));
+    made.append(element('span', description, 'description'));
+    return made;
+  }
+
+  // A part of a file's details under its heading; a table's caption is its heading.
+  function part(heading, content) {
+    const section = element('section', undefined, 'part');
+    if (heading) section.append(element('h4', heading));
+    section.append(content);
+    return section;
+  }
+
+  function entries(items) {
+    if (items.length === 0) return element('p', 'None');
+    const list = element('ul', undefined, 'entries');
+    list.append(...items);
+    return list;
+  }
+
+  function showOverview() {
+    fileList.replaceChildren();
+    fileDetails.replaceChildren();
+    const run = core.runJsonDump();
+    if (run.status !== 0) {
+      dump = null;
+      overview.hidden = true;
+      overviewStatus.textContent = saveSize < core.saveFileSize
+        ? `This file is too short to be a save: it is ${count(saveSize)} bytes long, and a ` +
+          `save file is ${count(core.saveFileSize)} bytes. Is it the right file?`
+        : `No overview: ${decoder.decode(core.error()).trimEnd()}`;
+      return;
+    }
+    dump = core.output();
+    const slots = JSON.parse(decoder.decode(dump)).slots;
+    const details = core.runDetails().slots;
+    const inUse = slots.filter((slot) => slot.in_use);
+    overviewStatus.textContent = inUse.length === 0
+      ? 'No file in this save is in use: is it the right file?'
+      : `${shownSaveName}: ${inUse.length} of 8 files in use. Choose one for its details.`;
+    overview.hidden = false;
+    const choosers = [];
+    for (const slot of slots) {
+      const item = element('li', undefined, slot.in_use ? 'file' : 'file empty');
+      fileList.append(item);
+      if (!slot.in_use) {
+        item.append(element('span', `File ${slot.file}`, 'file-number'), ' ',
+          element('span', 'no file', 'file-none'));
+        continue;
+      }
+      const choose = element('button', `File ${slot.file}: ${shownName(slot.name)}`, 'file-choose');
+      choose.type = 'button';
+      choose.setAttribute('aria-pressed', 'false');
+      choose.addEventListener('click', () => {
+        for (const other of choosers) other.setAttribute('aria-pressed', String(other === choose));
+        showDetails(slot, details[slot.file - 1]);
+        fileDetails.scrollIntoView({block: 'nearest', behavior: 'instant'});
+      });
+      choosers.push(choose);
+      const matches = slot.checksum.matches;
+      const open = element('button', 'Open in the screens', 'file-open');
+      open.type = 'button';
+      open.setAttribute('aria-label', `Open file ${slot.file} in the screens`);
+      open.addEventListener('click', () => {
+        startSession(['1', String(slot.file)]);
+        bringIntoView();
+      });
+      const checksum = facts([['Level', slot.level], ['Play time', slot.play_time.text],
+        ['Checksum', matches ? 'matches' : 'does not match']]);
+      if (!matches) checksum.lastChild.classList.add('mismatch');
+      item.append(choose, checksum, open);
+    }
+    if (choosers.length > 0) {
+      choosers[0].setAttribute('aria-pressed', 'true');
+      showDetails(inUse[0], details[inUse[0].file - 1]);
+    }
+  }
+
+  function showDetails(slot, detail) {
+    const {checksum} = slot;
+    const stats = element('table', undefined, 'stats');
+    stats.append(element('caption', 'Stats'));
+    const head = stats.createTHead().insertRow();
+    for (const heading of ['Source', ...STATS]) {
       const cell = element('th', heading);
       cell.scope = 'col';
       head.append(cell);
     }
-    const body = made.createTBody();
-    for (const cells of rows) {
+    const body = stats.createTBody();
+    for (const [key, label] of STAT_SOURCES) {
       const row = body.insertRow();
-      for (const cell of cells) {
-        row.append(typeof cell === 'number' ? element('td', String(cell), 'number')
-          : element('td', cell));
-      }
+      const source = element('th', label);
+      source.scope = 'row';
+      row.append(source, ...STATS.map((stat) =>
+        element('td', String(slot.stats[key][stat]), 'number')));
     }
-    const wrapper = element('div', undefined, 'scroll');
-    wrapper.append(made);
-    return wrapper;
-  }
-
-  function list(heading, names) {
-    const section = element('section');
-    section.append(element('h4', heading));
-    if (names.length === 0) {
-      section.append(element('p', 'None'));
-    } else {
-      const items = element('ul');
-      for (const name of names) items.append(element('li', name));
-      section.append(items);
+    const equipment = element('dl', undefined, 'equipment');
+    for (const [key, label] of EQUIPMENT) {
+      const worn = detail.equipment[key];
+      const pair = element('div');
+      const value = element('dd');
+      value.append(element('span', slot.equipment[key].name, 'entry-name'),
+        element('span', worn.description, 'description'));
+      if ('rarity' in worn) value.append(element('span', bonuses(worn), 'bonuses'));
+      pair.append(element('dt', label), value);
+      equipment.append(pair);
     }
-    return section;
-  }
-
-  function showOverview() {
-    const run = core.runJsonDump();
-    fileRows.replaceChildren();
-    fileDetails.replaceChildren();
-    if (run.status !== 0) {
-      dump = null;
-      overview.hidden = true;
-      overviewStatus.textContent = `No overview: ${new TextDecoder().decode(core.error())
-        .trimEnd()}`;
-      return;
-    }
-    dump = core.output();
-    const slots = JSON.parse(new TextDecoder().decode(dump)).slots;
-    overviewStatus.textContent =
-      `${shownSaveName}: ${slots.filter((s) => s.in_use).length} of 8 files in use.`;
-    overview.hidden = false;
-    const buttons = [];
-    for (const slot of slots) {
-      const row = fileRows.insertRow();
-      if (!slot.in_use) {
-        row.append(element('td', String(slot.file)), element('td', 'no file'), element('td'),
-          element('td'), element('td'));
-        continue;
-      }
-      const choose = element('button', `File ${slot.file}`);
-      choose.type = 'button';
-      choose.setAttribute('aria-pressed', 'false');
-      choose.addEventListener('click', () => {
-        for (const other of buttons) other.setAttribute('aria-pressed', String(other === choose));
-        showDetails(slot);
-      });
-      buttons.push(choose);
-      const fileCell = element('td');
-      fileCell.append(choose);
-      const matches = slot.checksum.matches;
-      row.append(fileCell, element('td', shownName(slot.name)),
-        element('td', String(slot.level), 'number'), element('td', slot.play_time.text),
-        element('td', matches ? 'matches' : 'does not match', matches ? '' : 'mismatch'));
-    }
-    if (buttons.length > 0) {
-      buttons[0].setAttribute('aria-pressed', 'true');
-      showDetails(slots.find((slot) => slot.in_use));
-    }
-  }
-
-  function showDetails(slot) {
-    const {checksum} = slot;
+    const items = slot.items.map((item, i) => {
+      const made = entry(item.name, detail.items[i].description,
+        `× ${item.count}, ${item.class}`);
+      made.append(element('span', bonuses(detail.items[i]), 'bonuses'));
+      return made;
+    });
     fileDetails.replaceChildren(
       element('h3', `File ${slot.file}: ${shownName(slot.name)}`),
-      table('Status', ['Play time', 'Level', 'Experience', 'HP', 'MP', 'Hearts', 'Subweapon'],
-        [[slot.play_time.text, slot.level, slot.experience, slot.hp, slot.mp,
-          `${slot.hearts}/${slot.max_hearts}`, slot.subweapon]]),
-      table('Stats', ['', ...STATS],
-        STAT_SOURCES.map(([key, label]) => [label, ...STATS.map((s) => slot.stats[key][s])])),
-      table('Equipment', ['', 'Name'],
-        EQUIPMENT.map(([key, label]) => [label, slot.equipment[key].name])),
-      list('DSS cards owned', slot.dss_cards),
-      slot.items.length === 0 ? list('Inventory', [])
-        : table('Inventory', ['Item', 'Class', 'Count'],
-          slot.items.map((item) => [item.name, item.class, item.count])),
-      list('Relics', slot.relics),
-      element('p', `Checksum: stored ${checksum.stored}, calculated ${checksum.calculated}: ` +
-        (checksum.matches ? 'matches.' : 'does not match.')));
+      part('Status', facts([['Play time', slot.play_time.text], ['Level', slot.level],
+        ['Experience', slot.experience], ['HP', slot.hp], ['MP', slot.mp],
+        ['Hearts', `${slot.hearts}/${slot.max_hearts}`], ['Subweapon', slot.subweapon]])),
+      part(null, stats),
+      part('Equipment', equipment),
+      part(`DSS cards (${slot.dss_cards.length} of 20)`, entries(slot.dss_cards.map((name, i) =>
+        entry(name, detail.dss_cards[i].description, `${detail.dss_cards[i].kind} card`)))),
+      part(`Inventory (${slot.items.length} kinds)`, entries(items)),
+      part(`Relics (${slot.relics.length} of 8)`, entries(slot.relics.map((name, i) =>
+        entry(name, detail.relics[i].description)))),
+      part('Checksum', element('p', `Stored ${checksum.stored}, calculated ` +
+        `${checksum.calculated}: ${checksum.matches ? 'they match.' : 'they do not match; ' +
+        'the game would take this file for a damaged one.'}`)));
   }
 
   // Saved from memory: the dump never leaves the browser but as the file the user keeps.
@@ -336,6 +542,10 @@
   fileInput.addEventListener('change', () => {
     if (fileInput.files.length > 0) openFile(fileInput.files[0]);
   });
+  demoButton.addEventListener('click', openDemo);
+  panel.addEventListener('scroll', markOverflow, {passive: true});
+  window.addEventListener('resize', markOverflow, {passive: true});
+  openAnother.addEventListener('click', () => fileInput.click());
   // Text that would make the line longer than any line that may be sent is not put in (a paste
   // above all): a box holding megabytes takes the browser seconds to lay out. A string's UTF-8
   // is never shorter than the string; sendLine holds the line to its exact UTF-8 length.
@@ -360,10 +570,12 @@
     const text = line.value;
     line.value = '';
     sendLine(text);
-    if (!line.disabled) line.focus();
+    focusLine();
   });
   restart.addEventListener('click', () => {
-    if (core) startSession();
+    if (!core) return;
+    startSession();
+    bringIntoView();
   });
 
   // A file dropped anywhere on the page opens as the chooser's would.

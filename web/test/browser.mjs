@@ -1,62 +1,109 @@
-// Driving the page in headless Chromium through puppeteer-core, the way a test from outside the
-// project would: the page's only file input, its only text input and the element with
-// role="log", nothing else of its markup.
+// What the page's tests do in a browser, in any engine (engines.mjs), the way a test from outside
+// the project would: they find the save chooser as the page's first file input, the line box as
+// its only text input and the panel as its only role="log"; the panel's text without the
+// elements marked data-sent (the echoed lines) is the program's output.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import path from 'node:path';
-import {pathToFileURL} from 'node:url';
 
-import {bytesAsText} from './support.mjs';
+import {FILE_INPUT, LINE_INPUT, LOG} from './engines.mjs';
+import {outputAsText} from './support.mjs';
 
-export const FILE_INPUT = 'input[type=file]';
-export const LINE_INPUT = 'input[type=text]';
-export const LOG = '[role=log]';
+export {FILE_INPUT, LINE_INPUT, LOG};
 
-export async function launch(setup) {
-  const require = createRequire(path.join(setup.node_modules, '..', 'package.json'));
-  const puppeteer = require('puppeteer-core');
-  // As root, Chromium runs only without its sandbox.
-  return puppeteer.launch({executablePath: setup.chromium, headless: true,
-    args: ['--no-sandbox', '--disable-gpu']});
+// The log's text without the echoed lines: what the program wrote, as the page decoded it.
+export const logText = (page) => page.evaluate((log) => {
+  const copy = document.querySelector(log).cloneNode(true);
+  for (const sent of copy.querySelectorAll('[data-sent]')) sent.remove();
+  return copy.textContent;
+}, LOG);
+
+// The echoed lines, each with its line break.
+export const echoes = (page) => page.evaluate((log) =>
+  [...document.querySelectorAll(`${log} [data-sent]`)].map((e) => e.textContent), LOG);
+
+// Waits until the log shows `expected` (the native program's bytes, or text), then compares, so
+// that a difference is reported whole.
+export async function expectLog(page, expected, message) {
+  const text = typeof expected === 'string' ? expected : outputAsText(expected);
+  await page.waitFor((log, want) => {
+    const copy = document.querySelector(log).cloneNode(true);
+    for (const sent of copy.querySelectorAll('[data-sent]')) sent.remove();
+    return copy.textContent === want;
+  }, LOG, text);
+  assert.equal(await logText(page), text, message);
 }
 
-export const pageUrl = (setup) => pathToFileURL(setup.page).href;
-
-// A fresh page at `width` by `height`, with what the tests watch for: dialogs (which nothing
-// may open), errors of the page's script, and Content-Security-Policy violations.
-export async function openPage(browser, setup, {width = 1280, height = 900} = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({width, height});
-  const watched = {dialogs: [], errors: []};
-  page.on('dialog', async (dialog) => {
-    watched.dialogs.push(dialog.message());
-    await dialog.dismiss();
-  });
-  page.on('pageerror', (error) => watched.errors.push(String(error)));
-  await page.evaluateOnNewDocument(() => {
-    window.policyViolations = [];
-    document.addEventListener('securitypolicyviolation',
-      (event) => window.policyViolations.push(event.violatedDirective));
-    // The memory of each WebAssembly instance the page makes, to see how far it grows.
-    window.wasmMemories = [];
-    const instantiate = WebAssembly.instantiate;
-    WebAssembly.instantiate = async (...args) => {
-      const made = await instantiate.apply(WebAssembly, args);
-      const exports = (made.instance ?? made).exports;
-      window.wasmMemories.push(...Object.values(exports)
-        .filter((value) => value instanceof WebAssembly.Memory));
-      return made;
-    };
-  });
-  await page.goto(pageUrl(setup));
-  page.watched = watched;
-  return page;
+// Waits until the element `selector` holds `text`, then compares, as expectLog does.
+export async function expectText(page, selector, text, message) {
+  await page.waitFor((where, want) => document.querySelector(where).textContent === want,
+    selector, text);
+  assert.equal(await textOf(page, selector), text, message);
 }
 
-export async function policyViolations(page) {
-  return page.evaluate(() => window.policyViolations);
+export const textOf = (page, selector) =>
+  page.evaluate((where) => document.querySelector(where).textContent, selector);
+
+// Whether the element is shown: neither it nor a container is hidden.
+export const visible = (page, selector) =>
+  page.evaluate((where) => !document.querySelector(where).closest('[hidden]'), selector);
+
+// Waits until the overview, drawn after the first screen, tells what it found.
+export const waitForOverview = (page) => page.waitFor(() => {
+  const status = document.querySelector('#overview-status').textContent;
+  return !status.startsWith('Choose a save file') && !status.endsWith('…');
+});
+
+export const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
+
+// Types a line into the line box and sends it with Enter.
+export async function typeLine(page, line) {
+  await page.focus(LINE_INPUT);
+  if (line.length > 0) await page.type(line);
+  await page.press('Enter');
 }
+
+// Puts `text` into the line box in one insertion, as an input method or a drop does, and sends
+// it with Enter.
+export async function insertLine(page, text) {
+  await page.focus(LINE_INPUT);
+  await page.evaluate((content) => document.execCommand('insertText', false, content), text);
+  await page.press('Enter');
+}
+
+// The clickable entries inside the log, by their text.
+export const logButtons = (page) => page.evaluate((log) =>
+  [...document.querySelectorAll(`${log} button`)].map((b) => b.textContent), LOG);
+
+// Clicks the one entry of the log that begins with `start`.
+export async function clickLogEntry(page, start) {
+  const buttons = await logButtons(page);
+  assert.equal(buttons.filter((b) => b.startsWith(start)).length, 1,
+    `one clickable entry ${JSON.stringify(start)} in the log; there are ` +
+    JSON.stringify(buttons));
+  await page.clickWhere((log, begin) => [...document.querySelectorAll(`${log} button`)]
+    .find((b) => b.textContent.startsWith(begin)), LOG, start);
+}
+
+// The key pad's keys: each one's text and what it says it does.
+export const padKeys = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('#keys button')].map((b) => b.textContent));
+
+export async function clickPadKey(page, text) {
+  const keys = await padKeys(page);
+  assert.ok(keys.includes(text), `a key ${JSON.stringify(text)} on the pad; there are ` +
+    JSON.stringify(keys));
+  await page.clickWhere((want) => [...document.querySelectorAll('#keys button')]
+    .find((b) => b.textContent === want), text);
+}
+
+// A file dropped on the page, made in it: its name may be one no file on disk can have.
+export const dropFile = (page, bytes, name) => page.evaluate((content, fileName) => {
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([new Uint8Array(content)], fileName));
+  document.querySelector('main').dispatchEvent(new DragEvent('drop',
+    {dataTransfer: transfer, bubbles: true, cancelable: true}));
+}, [...bytes], name);
 
 // The bytes of the core's WebAssembly memory, as far as it has grown.
 export async function coreMemorySize(page) {
@@ -65,86 +112,31 @@ export async function coreMemorySize(page) {
   return sizes[0];
 }
 
-export async function chooseFile(page, filePath) {
-  const input = await page.$(FILE_INPUT);
-  await input.uploadFile(filePath);
-}
+export const policyViolations = (page) => page.evaluate(() => window.policyViolations);
 
-export async function logText(page) {
-  return page.$eval(LOG, (log) => log.textContent);
+// What the page hands the browser to save, in place of the download itself: the files' names
+// and contents. For the engines whose downloads a test cannot reach.
+export async function catchDownloads(page) {
+  await page.evaluate(() => {
+    window.savedFiles = [];
+    const links = new Map();
+    const create = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      const url = create.call(URL, blob);
+      links.set(url, blob);
+      return url;
+    };
+    HTMLAnchorElement.prototype.click = function saved() {
+      const blob = links.get(this.href);
+      window.savedFiles.push(blob.text().then((text) => ({name: this.download, text})));
+    };
+  });
 }
+export const caughtDownloads = (page) => page.evaluate(() => Promise.all(window.savedFiles));
 
-// Waits until the log shows `expected` (the native program's bytes), then compares, so that a
-// difference is reported whole.
-export async function expectLog(page, expected, message) {
-  await expectText(page, LOG, typeof expected === 'string' ? expected : bytesAsText(expected),
-    message);
-}
-
-// Waits until the element `selector` holds `text`, then compares, as expectLog does.
-export async function expectText(page, selector, text, message) {
-  try {
-    await page.waitForFunction((where, want) =>
-      document.querySelector(where).textContent === want, {timeout: 5000}, selector, text);
-  } catch {
-    // reported below
-  }
-  assert.equal(await page.$eval(selector, (e) => e.textContent), text, message);
-}
-
-// Types a line into the line box and sends it with Enter.
-export async function typeLine(page, line) {
-  await page.focus(LINE_INPUT);
-  if (line.length > 0) await page.type(LINE_INPUT, line);
-  await page.keyboard.press('Enter');
-}
-
-// Puts `text` into the line box in one insertion, as an input method does, and sends it with
-// Enter.
-export async function insertLine(page, text) {
-  await page.focus(LINE_INPUT);
-  await page.keyboard.sendCharacter(text);
-  await page.keyboard.press('Enter');
-}
-
-// Pastes `text` into the line box from the clipboard, as a user does. It is copied in a page of
-// its own, so that nothing is added to the page under test.
-export async function pasteIntoLine(page, text) {
-  const source = await page.browser().newPage();
-  const copied = await source.evaluate((content) => {
-    document.addEventListener('copy', (event) => {
-      event.clipboardData.setData('text/plain', content);
-      event.preventDefault();
-    });
-    return document.execCommand('copy');
-  }, text);
-  await source.close();
-  assert.ok(copied, 'the text is on the clipboard');
-  await page.bringToFront();
-  await page.focus(LINE_INPUT);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyV');
-  await page.keyboard.up('Control');
-}
-
-// The clickable elements inside the log, by their text.
-export async function logButtons(page) {
-  return page.$$eval(`${LOG} button`, (buttons) => buttons.map((b) => b.textContent));
-}
-
-// Clicks the one entry of the log that begins with `start`.
-export async function clickLogEntry(page, start) {
-  const matching = [];
-  for (const button of await page.$$(`${LOG} button`)) {
-    if ((await button.evaluate((b) => b.textContent)).startsWith(start)) matching.push(button);
-  }
-  assert.equal(matching.length, 1, `one clickable entry ${JSON.stringify(start)} in the log; ` +
-    `there are ${JSON.stringify(await logButtons(page))}`);
-  await matching[0].click();
-}
-
+// A screenshot of what the window shows, under the build folder: screenshots/ENGINE/NAME.png.
 export async function screenshot(page, setup, name) {
-  const dir = path.join(setup.output_dir, 'screenshots');
+  const dir = path.join(setup.output_dir, 'screenshots', page.engine);
   fs.mkdirSync(dir, {recursive: true});
-  await page.screenshot({path: path.join(dir, `${name}.png`), fullPage: true});
+  await page.screenshot(path.join(dir, `${name}.png`));
 }

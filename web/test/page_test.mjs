@@ -1,24 +1,34 @@
-// The page in headless Chromium, loaded from file://, against the native program.
-//   node page_test.mjs TEST_SETUP GROUP
-// GROUP is one of the groups below; each runs in a browser of its own.
+// The page in a browser engine, loaded from file://, against the native program.
+//   node page_test.mjs TEST_SETUP ENGINE GROUP
+// ENGINE is chromium, firefox or webkit; GROUP one of the groups below. Each group runs in a
+// browser of its own.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {chooseFile, clickLogEntry, coreMemorySize, expectLog, expectText, FILE_INPUT, launch,
-  insertLine, LINE_INPUT, LOG, logButtons, logText, openPage, pageUrl, pasteIntoLine,
-  policyViolations, screenshot, typeLine} from './browser.mjs';
-import {bytesAsText, fuzzInput, linesAsBytes, nativeAtWait, readSetup, runNative,
+import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dropFile,
+  echoes, expectLog, expectText, FILE_INPUT, focusedId, insertLine, LINE_INPUT, LOG, logButtons,
+  logText, padKeys, policyViolations, screenshot, textOf, typeLine, visible, waitForOverview}
+  from './browser.mjs';
+import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
+import {fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup, runNative,
   scratchDir} from './support.mjs';
+import {everyScreenSteps, tourLines} from './walks.mjs';
 
-const [setupPath, group] = process.argv.slice(2);
+const [setupPath, engine, group] = process.argv.slice(2);
 const setup = readSetup(setupPath);
-const dir = scratchDir(setup, `page-${group}`);
+if (!ENGINES.includes(engine)) {
+  console.error(`page_test: no engine ${engine}; the engines are ${ENGINES.join(', ')}`);
+  process.exit(2);
+}
+const dir = scratchDir(setup, `page-${engine}-${group}`);
 let browser;
-before(async () => { browser = await launch(setup); });
+before(async () => { browser = await launchEngine(engine, setup); });
 after(async () => { await browser?.close(); });
+
+const openPage = (options) => browser.newPage(options);
 
 // A save kept among the fuzz inputs, written as a file of the given name.
 function saveFromFuzzInput(inputName, fileName) {
@@ -37,54 +47,80 @@ const nativeDump = (savePath) => JSON.parse(runNative(setup, ['--json', savePath
 // A name as the screens show it, a control character as '?'.
 const shownName = (name) => name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
 
-const visible = (page, selector) => page.$eval(selector, (e) => !e.closest('[hidden]'));
-const textOf = (page, selector) => page.$eval(selector, (e) => e.textContent);
+async function openWith(savePath, options) {
+  const page = await openPage(options);
+  await page.chooseFile(savePath);
+  await expectLog(page, await nativeShows(savePath, []), 'the first screen');
+  await waitForOverview(page);
+  return page;
+}
 
-// A file dropped on the page, made in it: its name may be one no file on disk can have.
-const dropFile = (page, bytes, name) => page.evaluate((content, fileName) => {
-  const transfer = new DataTransfer();
-  transfer.items.add(new File([new Uint8Array(content)], fileName));
-  document.querySelector('main').dispatchEvent(new DragEvent('drop',
-    {dataTransfer: transfer, bubbles: true, cancelable: true}));
-}, [...bytes], name);
+async function noErrors(page) {
+  assert.deepEqual(await page.errors(), [], 'no error in the page\'s script');
+  assert.deepEqual(await page.dialogs(), [], 'no dialog');
+}
+
+// The keys the key pad offers on each screen of the demo save, by its kind.
+const MENU = ['1', '2', '3', '4', '5', '6', '7'];
+const FILES = ['1', '2', '3', '4', '5', '6', '7', '8'];
+const CARDS = [...'123456789ABCDEFGHIJK', 'Back'];
+const CLASSES = [...'123456789', 'Back'];
+const RETURN = ['Return'];
 
 const groups = {
-  // Every screen by typing, the log compared with the native program after each line, and a
-  // screenshot of each kind of screen.
+  // Every screen by typing, the log compared with the native program after each line and each
+  // line echoed, and a screenshot of each kind of screen.
   Screens() {
     test('every screen, typed line by line, shows what the native program shows', async () => {
-      const page = await openPage(browser, setup);
-      await chooseFile(page, setup.demo_save);
-      await expectLog(page, await nativeShows(setup.demo_save, []), 'the first screen');
+      const page = await openWith(setup.demo_save);
       await screenshot(page, setup, 'main-menu');
-      const steps = [['1', 'file-list'], ['1'], ['2', 'stats'], [''], ['3', 'equipment'], [''],
-        ['4', 'dss-cards'], ['1', 'card'], [''], ['b'], [''], [''], ['5', 'inventory']];
-      for (const itemClass of '12345678') {
-        steps.push([itemClass, itemClass === '1' ? 'item-list' : undefined],
-          ['1', itemClass === '1' ? 'item' : undefined], [''], ['']);
-      }
-      steps.push(['9', 'relics'], [''], [''], ['6', 'checksum'], [''], ['1'], ['5'],
-        ['6', 'checksum-mismatch'], [''], ['x'], ['any text'], ['7', 'session-ended']);
       const lines = [];
-      for (const [line, view] of steps) {
+      for (const [line, view] of everyScreenSteps()) {
         lines.push(line);
         await typeLine(page, line);
         await expectLog(page, await nativeShows(setup.demo_save, lines),
           `after the lines ${JSON.stringify(lines)}`);
         if (view) await screenshot(page, setup, view);
       }
+      assert.deepEqual(await echoes(page), lines.map((line) => `${line}\n`),
+        'each line sent is echoed');
       assert.equal(await visible(page, '#session-end'), true, 'the end of the session is told');
-      assert.equal(await page.$eval(LINE_INPUT, (e) => e.disabled), true);
-      assert.deepEqual(page.watched.errors, []);
+      assert.equal(await textOf(page, '#session-end-text'),
+        'The session has ended: you chose Exit. Start again for the main menu.');
+      assert.equal(await page.evaluate((selector) => document.querySelector(selector).disabled,
+        LINE_INPUT), true);
+      await noErrors(page);
     });
   },
 
-  // The same walk by clicking the keys of each newest screen and the Send button.
-  Clicks() {
+  // The key pad's keys on each kind of screen, tapped through a walk; and the menu lines in the
+  // panel, clicked.
+  KeyPad() {
+    test('the key pad offers the keys each screen takes and sends them', async () => {
+      const page = await openWith(setup.demo_save);
+      const lines = [];
+      const steps = [[MENU, '1'], [FILES, '5'], [MENU, '2'], [RETURN, ''], [MENU, '4'],
+        [CARDS, 'B'], [RETURN, ''], [CARDS, 'Back'], [MENU, '5'],
+        [CLASSES, '8'], [[...'123456789ABCDE', 'Back'], 'E'], [RETURN, ''],
+        [[...'123456789ABCDE', 'Back'], 'Back'], [CLASSES, '9'], [RETURN, ''], [CLASSES, 'Back'],
+        [MENU, '6'], [RETURN, 'Return'], [MENU, '7'], [[]]];
+      for (const [keys, tap] of steps) {
+        assert.deepEqual(await padKeys(page), keys, `the keys after ${JSON.stringify(lines)}`);
+        if (tap === undefined) break;
+        await clickPadKey(page, tap === '' ? 'Return' : tap);
+        lines.push(tap === 'Back' || tap === 'Return' ? '' : tap);
+        await expectLog(page, await nativeShows(setup.demo_save, lines),
+          `after tapping ${JSON.stringify(tap)}`);
+      }
+      assert.deepEqual(await echoes(page), lines.map((line) => `${line}\n`));
+      await page.click('#restart');
+      await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+      assert.deepEqual(await padKeys(page), MENU);
+      await noErrors(page);
+    });
+
     test('clicking menu lines sends their keys', async () => {
-      const page = await openPage(browser, setup);
-      await chooseFile(page, setup.demo_save);
-      await expectLog(page, await nativeShows(setup.demo_save, []));
+      const page = await openWith(setup.demo_save);
       const lines = [];
       const clicks = ['1. Select file', '5. QUILL', '2. View stats', null, '4. View DSS',
         'B. Salamander', null, null, '5. View inventory', '8. View Usable Items', 'B. Heart',
@@ -98,7 +134,7 @@ const groups = {
           await clickLogEntry(page, entry);
           lines.push(entry[0]);
         }
-        const shown = bytesAsText(await nativeShows(setup.demo_save, lines));
+        const shown = outputAsText(await nativeShows(setup.demo_save, lines));
         await expectLog(page, shown, `after clicking ${JSON.stringify(entry)}`);
         // Only the newest screen's keys can be clicked, each entry as the screen shows it.
         const newest = shown.slice(shownBefore.length);
@@ -112,166 +148,336 @@ const groups = {
       await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
     });
 
-    test('the file list offers each file to click', async () => {
-      const page = await openPage(browser, setup);
-      await chooseFile(page, setup.demo_save);
+    test('the file list offers each file to click, on the pad and in the panel', async () => {
+      const page = await openWith(setup.demo_save);
       await typeLine(page, '1');
-      const shown = bytesAsText(await nativeShows(setup.demo_save, ['1']));
+      const shown = outputAsText(await nativeShows(setup.demo_save, ['1']));
       await expectLog(page, shown);
       const fileList = shown.slice(shown.lastIndexOf('Choose a file'));
-      assert.deepEqual(await logButtons(page), fileList.match(/^[1-8]\. .*$/gm));
+      const entries = fileList.match(/^[1-8]\. .*$/gm);
+      assert.deepEqual(await logButtons(page), entries);
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#keys button')]
+        .map((b) => b.getAttribute('aria-label'))), entries, 'each key says what it chooses');
     });
   },
 
-  // Keyboard only: the file chooser, the lines, a key of the log and the restart.
+  // Keyboard only: the file chooser, the lines, a key of the pad and the restart.
   Keyboard() {
     test('the page works with the keyboard alone', async () => {
-      const page = await openPage(browser, setup);
+      const page = await openPage();
       const focused = () => page.evaluate(() => {
         const e = document.activeElement;
         return e ? `${e.tagName.toLowerCase()}${e.type ? '[type=' + e.type + ']' : ''}` : '';
       });
       // Asked for first, so that the browser hands the chooser to the test from the start.
-      const chooserShown = page.waitForFileChooser({timeout: 10000});
+      const chooserShown = page.puppeteer?.waitForFileChooser({timeout: 10000});
       for (let presses = 0; (await focused()) !== 'input[type=file]'; ++presses) {
         assert.ok(presses < 10, 'Tab reaches the file chooser');
-        await page.keyboard.press('Tab');
+        await page.press('Tab');
       }
-      await page.keyboard.press('Space');
-      await (await chooserShown).accept([setup.demo_save]);
+      assert.equal(await page.evaluate((selector) => document.activeElement ===
+        document.querySelector(selector), FILE_INPUT), true, 'the first file chooser first');
+      if (chooserShown) {
+        await page.press('Space');
+        await (await chooserShown).accept([setup.demo_save]);
+      } else {
+        await page.chooseFile(setup.demo_save);  // WebKit's driver cannot answer the chooser
+      }
       await expectLog(page, await nativeShows(setup.demo_save, []));
       assert.equal(await focused(), 'input[type=text]', 'the line box has the focus');
 
-      await page.keyboard.type('4');
-      await page.keyboard.press('Enter');
+      await page.type('4');
+      await page.press('Enter');
       await expectLog(page, await nativeShows(setup.demo_save, ['4']));
-      // Back from the line box: the newest screen's last key, the last card.
-      await page.keyboard.down('Shift');
-      await page.keyboard.press('Tab');
-      await page.keyboard.up('Shift');
-      const key = await page.evaluate(() => document.activeElement.textContent);
-      await page.keyboard.press('Enter');
-      await expectLog(page, await nativeShows(setup.demo_save, ['4', key[0]]));
+      // Back from the line box: the pad's last key, which goes back, then the last card's.
+      await page.press('Tab', {shift: true});
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Back');
+      await page.press('Tab', {shift: true});
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'K');
+      await page.press('Enter');
+      await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K']));
       assert.equal(await focused(), 'input[type=text]', 'the focus is back in the line box');
 
       for (const line of ['', '', '7']) {
-        await page.keyboard.type(line);
-        await page.keyboard.press('Enter');
+        if (line) await page.type(line);
+        await page.press('Enter');
       }
-      await expectLog(page, await nativeShows(setup.demo_save, ['4', key[0], '', '', '7']));
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'restart',
+      await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K', '', '', '7']));
+      assert.equal(await focusedId(page), 'restart',
         'the end of the session offers to start again');
-      await page.keyboard.press('Enter');
+      await page.press('Enter');
       await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
       assert.equal(await focused(), 'input[type=text]');
     });
   },
 
-  // The overview against the JSON dump, and the dump saved as a file.
+  // The overview against the JSON dump and the screens, a file opened in the screens from it,
+  // the demo save, and the dump saved as a file.
   Overview() {
-    for (const [name, savePath] of [['the demo save', setup.demo_save],
-      ['a save of files with nothing', () => saveFromFuzzInput('sessions/seed-markup-names', 'bare.sav')]]) {
-      test(`the table and each file's details show the JSON dump's figures: ${name}`, async () => {
-        await overviewMatchesDump(typeof savePath === 'function' ? savePath() : savePath);
-      });
+    const saves = [['the demo save', () => setup.demo_save],
+      ['a save of files with nothing', () => saveFromFuzzInput('sessions/seed-markup-names',
+        'bare.sav')],
+      ['a save of unknown cards and items', () => saveFromFuzzInput(
+        'sessions/seed-unknown-entries', 'unknown.sav')]];
+    for (const [name, savePath] of saves) {
+      test(`the files and their details show the JSON dump and the screens: ${name}`,
+        async () => { await overviewMatches(savePath()); });
     }
 
-    async function overviewMatchesDump(savePath) {
-      const page = await openPage(browser, setup);
-      await chooseFile(page, savePath);
-      await page.waitForSelector('#overview:not([hidden])');
-      const slots = nativeDump(savePath).slots;
-      const rows = await page.$$eval('#files tbody tr',
-        (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
-      assert.deepEqual(rows, slots.map((slot) => slot.in_use
-        ? [`File ${slot.file}`, shownName(slot.name), String(slot.level), slot.play_time.text,
-          slot.checksum.matches ? 'matches' : 'does not match']
-        : [String(slot.file), 'no file', '', '', '']));
+    // The overview's text of each part of the file shown: its heading, label and value pairs,
+    // its tables' rows, and each entry's name, extra, description and bonuses.
+    const shownDetails = (page) => page.evaluate(() => {
+      const details = document.querySelector('#file-details');
+      const texts = (where, selector) => [...where.querySelectorAll(selector)]
+        .map((e) => e.textContent);
+      const parts = {};
+      for (const part of details.querySelectorAll('section')) {
+        const heading = part.querySelector('h4, caption').textContent;
+        parts[heading.replace(/ \(.*\)$/, '')] = {
+          heading,
+          pairs: [...part.querySelectorAll('dl > div')].map((pair) =>
+            [pair.querySelector('dt').textContent, pair.querySelector('dd').textContent]),
+          rows: [...part.querySelectorAll('tbody tr')].map((tr) => texts(tr, 'th, td')),
+          entries: [...part.querySelectorAll('li, dd')].filter((e) =>
+            e.querySelector('.entry-name')).map((e) => ({
+            name: e.querySelector('.entry-name').textContent,
+            extra: e.querySelector('.entry-extra')?.textContent,
+            description: e.querySelector('.description').textContent,
+            bonuses: e.querySelector('.bonuses')?.textContent,
+          })),
+          text: part.textContent,
+        };
+      }
+      return {heading: details.querySelector('h3').textContent, parts};
+    });
 
-      for (const slot of slots.filter((s) => s.in_use)) {
-        const buttons = await page.$$('#files tbody button');
-        const index = slots.filter((s) => s.in_use).indexOf(slot);
-        await buttons[index].click();
-        // Each table and list by its caption or heading; a list or table left empty is none.
-        const shown = await page.$eval('#file-details', (details) => ({
-          heading: details.querySelector('h3').textContent,
-          tables: Object.fromEntries([...details.querySelectorAll('table')].map((table) =>
-            [table.caption.textContent,
-              [...table.tBodies[0].rows].map((tr) => [...tr.cells].map((td) => td.textContent))])),
-          lists: Object.fromEntries([...details.querySelectorAll('section')].map((section) =>
-            [section.querySelector('h4').textContent,
-              [...section.querySelectorAll('li')].map((li) => li.textContent)])),
-          text: details.textContent,
-        }));
-        const {Status: status, Stats: stats, Equipment: equipment} = shown.tables;
-        const inventory = shown.tables.Inventory ?? shown.lists.Inventory;
+    // What the screens show of each card, item and relic, and of what the file wears, read from
+    // the native program's tour of every page of `file`.
+    function screensOf(savePath, file) {
+      const tour = runNative(setup, [savePath], linesAsBytes(tourLines([file]))).output
+        .toString('utf8');
+      const rule = '-'.repeat(60);
+      const bonusesOf = (match) => ({STR: Number(match[1]), DEF: Number(match[2]),
+        INT: Number(match[3]), LCK: Number(match[4]), rarity: Number(match[5])});
+      const BONUSES = 'STR: *([+-]\\d+), DEF: *([+-]\\d+), INT: *([+-]\\d+), LCK: *([+-]\\d+), ' +
+        'Rarity: (-?\\d+)';
+      const cards = new Map([...tour.matchAll(new RegExp(
+        `\\n(Action|Attribute) Card - (.*)\\n${rule}\\n([^]*?)\\n\\nPress enter`, 'g'))]
+        .map((m) => [m[2], {kind: m[1], description: m[3]}]));
+      const items = new Map([...tour.matchAll(new RegExp(
+        `\\nItem - (.*?) \\[ *\\d+\\]\\n${rule}\\nDescription: ([^]*?)\\n${BONUSES}\\n`, 'g'))]
+        .map((m) => [m[1], {description: m[2], ...bonusesOf(m.slice(2))}]));
+      const relics = new Map([...tour.matchAll(/^\d\. (.*?) +\[[X ]\]\n {3}(.*)$/gm)]
+        .map((m) => [m[1], m[2]]));
+      const worn = tour.match(new RegExp(`Current Equipment\\n${rule}\\n` +
+        'Action Card    = (.*)\\n"([^]*?)"\\nAttribute Card = (.*)\\n"([^]*?)"\\n' +
+        ['Armor', 'Arm 1', 'Arm 2'].map((label) =>
+          `${label}: (.*)\\n\\* (.*)\\n\\* ${BONUSES}\\n`).join('')));
+      assert.ok(worn, 'the tour shows the equipment page');
+      const equipment = [{name: worn[1], description: worn[2]},
+        {name: worn[3], description: worn[4]},
+        ...[5, 12, 19].map((at) => ({name: worn[at], description: worn[at + 1],
+          ...bonusesOf(worn.slice(at + 1))}))];
+      return {cards, items, relics, equipment};
+    }
+
+    // The overview's bonuses, "STR +15, DEF +0, INT +0, LCK +0, rarity 1", as numbers.
+    const bonusesShown = (text) => {
+      const match = text.match(
+        /^STR ([+-]\d+), DEF ([+-]\d+), INT ([+-]\d+), LCK ([+-]\d+), rarity (-?\d+)$/);
+      assert.ok(match, `bonuses as the overview shows them: ${text}`);
+      return {STR: Number(match[1]), DEF: Number(match[2]), INT: Number(match[3]),
+        LCK: Number(match[4]), rarity: Number(match[5])};
+    };
+
+    async function overviewMatches(savePath) {
+      const page = await openWith(savePath);
+      await page.waitFor(() => !document.querySelector('#overview').hidden);
+      const slots = nativeDump(savePath).slots;
+      const files = await page.evaluate(() => [...document.querySelectorAll('#files > li')]
+        .map((li) => ({
+          button: li.querySelector('button[aria-pressed]')?.textContent ?? null,
+          pairs: [...li.querySelectorAll('dl > div')].map((pair) =>
+            [pair.querySelector('dt').textContent, pair.querySelector('dd').textContent]),
+          text: li.textContent,
+        })));
+      assert.deepEqual(files, slots.map((slot) => (slot.in_use
+        ? {button: `File ${slot.file}: ${shownName(slot.name)}`,
+          pairs: [['Level', String(slot.level)], ['Play time', slot.play_time.text],
+            ['Checksum', slot.checksum.matches ? 'matches' : 'does not match']],
+          text: `File ${slot.file}: ${shownName(slot.name)}Level${slot.level}Play time` +
+            `${slot.play_time.text}Checksum` +
+            `${slot.checksum.matches ? 'matches' : 'does not match'}Open in the screens`}
+        : {button: null, pairs: [], text: `File ${slot.file} no file`})));
+
+      const inUse = slots.filter((s) => s.in_use);
+      for (const [index, slot] of inUse.entries()) {
+        await page.clickWhere((i) => document.querySelectorAll('#files button[aria-pressed]')[i],
+          index);
+        await page.waitFor((want) => document.querySelector('#file-details h3')?.textContent ===
+          want, `File ${slot.file}: ${shownName(slot.name)}`);
+        const shown = await shownDetails(page);
+        const screens = screensOf(savePath, slot.file);
+        const {Status: status, Stats: stats, Equipment: equipment, 'DSS cards': cards,
+          Inventory: inventory, Relics: relics, Checksum: checksum} = shown.parts;
         assert.equal(shown.heading, `File ${slot.file}: ${shownName(slot.name)}`);
-        assert.deepEqual(status, [[slot.play_time.text, slot.level, slot.experience, slot.hp,
-          slot.mp, `${slot.hearts}/${slot.max_hearts}`, slot.subweapon].map(String)]);
-        assert.deepEqual(stats, ['base', 'equip', 'dss', 'unknown'].map((source, i) =>
+        assert.deepEqual(status.pairs, [['Play time', slot.play_time.text],
+          ['Level', slot.level], ['Experience', slot.experience], ['HP', slot.hp],
+          ['MP', slot.mp], ['Hearts', `${slot.hearts}/${slot.max_hearts}`],
+          ['Subweapon', slot.subweapon]].map(([label, value]) => [label, String(value)]));
+        assert.deepEqual(stats.rows, ['base', 'equip', 'dss', 'unknown'].map((source, i) =>
           [['Base', 'Equip', 'DSS', '????'][i],
             ...['STR', 'DEF', 'INT', 'LCK'].map((s) => String(slot.stats[source][s]))]));
-        assert.deepEqual(equipment.map((row) => row[1]),
+
+        // What the file wears: the dump's names, the equipment page's descriptions and bonuses.
+        assert.deepEqual(equipment.pairs.map(([label]) => label),
+          ['Action card', 'Attribute card', 'Armor', 'Arm 1', 'Arm 2']);
+        assert.deepEqual(equipment.entries.map((e) => e.name),
           ['action_card', 'attribute_card', 'armor', 'arm_1', 'arm_2']
             .map((key) => slot.equipment[key].name));
-        assert.deepEqual(inventory,
-          slot.items.map((item) => [item.name, item.class, String(item.count)]));
-        assert.deepEqual([shown.lists['DSS cards owned'], shown.lists.Relics],
-          [slot.dss_cards, slot.relics]);
-        assert.ok(shown.text.includes(`stored ${slot.checksum.stored}, calculated ` +
-          `${slot.checksum.calculated}`), 'the checksum figures');
+        assert.deepEqual(equipment.entries.map((e) => ({name: e.name,
+          description: e.description, ...(e.bonuses ? bonusesShown(e.bonuses) : {})})),
+        screens.equipment, 'as the equipment page shows it');
+
+        assert.equal(cards.heading, `DSS cards (${slot.dss_cards.length} of 20)`);
+        assert.deepEqual(cards.entries.map((e) => e.name), slot.dss_cards);
+        for (const card of cards.entries) {
+          const page_ = screens.cards.get(card.name);
+          assert.deepEqual({extra: card.extra, description: card.description},
+            {extra: `${page_.kind} card`, description: page_.description}, card.name);
+        }
+
+        assert.deepEqual(inventory.entries.map((e) => [e.name, e.extra]),
+          slot.items.map((item) => [item.name, `× ${item.count}, ${item.class}`]));
+        for (const item of inventory.entries) {
+          assert.deepEqual({description: item.description, ...bonusesShown(item.bonuses)},
+            screens.items.get(item.name), item.name);
+        }
+        if (slot.items.length === 0) assert.ok(inventory.text.endsWith('None'));
+
+        assert.deepEqual(relics.entries.map((e) => [e.name, e.description]),
+          slot.relics.map((name) => [name, screens.relics.get(name)]));
+        assert.ok(checksum.text.includes(`Stored ${slot.checksum.stored}, calculated ` +
+          `${slot.checksum.calculated}: ${slot.checksum.matches ? 'they match' : 'they do not'}`),
+        checksum.text);
       }
+      await noErrors(page);
     }
 
-    test('the JSON dump is saved as the native program writes it', async () => {
-      const page = await openPage(browser, setup);
-      const downloads = path.join(dir, 'downloads');
-      fs.mkdirSync(downloads, {recursive: true});
-      const session = await page.createCDPSession();
-      await session.send('Browser.setDownloadBehavior',
-        {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
-      const done = new Promise((resolve) => session.on('Browser.downloadProgress',
-        (event) => { if (event.state === 'completed') resolve(); }));
-      await chooseFile(page, setup.demo_save);
-      await page.waitForSelector('#overview:not([hidden])');
-      await page.click('#download');
-      await done;
-      assert.deepEqual(fs.readFileSync(path.join(downloads, 'demo.json')),
-        runNative(setup, ['--json', setup.demo_save]).output);
+    test('a file opens in the screens from the overview, its lines shown as sent', async () => {
+      const page = await openWith(setup.demo_save);
+      const inUse = nativeDump(setup.demo_save).slots.filter((slot) => slot.in_use);
+      for (const slot of [...inUse].reverse()) {
+        await page.click(`#files > li:nth-child(${slot.file}) .file-open`);
+        const lines = ['1', String(slot.file)];
+        await expectLog(page, await nativeShows(setup.demo_save, lines), `file ${slot.file}`);
+        assert.deepEqual(await echoes(page), lines.map((line) => `${line}\n`));
+        await typeLine(page, '2');
+        await expectLog(page, await nativeShows(setup.demo_save, [...lines, '2']),
+          `the stats of file ${slot.file}`);
+      }
     });
+
+    test('the demo save, made in the page, is the demo save the program writes', async () => {
+      const page = await openPage();
+      await page.click('#demo');
+      await expectLog(page, await nativeShows(setup.demo_save, []));
+      const inUse = nativeDump(setup.demo_save).slots.filter((slot) => slot.in_use).length;
+      await expectText(page, '#overview-status',
+        `demo.sav: ${inUse} of 8 files in use. Choose one for its details.`);
+      for (const line of ['1', '5', '6']) await typeLine(page, line);
+      await expectLog(page, await nativeShows(setup.demo_save, ['1', '5', '6']));
+      await catchDownloads(page);
+      await page.click('#download');
+      assert.deepEqual(await caughtDownloads(page), [{name: 'demo.json',
+        text: runNative(setup, ['--json', setup.demo_save]).output.toString('utf8')}]);
+      await noErrors(page);
+    });
+
+    if (engine === 'chromium') {
+      test('the JSON dump is saved as the native program writes it', async () => {
+        const page = await openPage();
+        const downloads = path.join(dir, 'downloads');
+        fs.mkdirSync(downloads, {recursive: true});
+        const session = await page.puppeteer.createCDPSession();
+        await session.send('Browser.setDownloadBehavior',
+          {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+        const done = new Promise((resolve) => session.on('Browser.downloadProgress',
+          (event) => { if (event.state === 'completed') resolve(); }));
+        await page.chooseFile(setup.demo_save);
+        await page.waitFor(() => !document.querySelector('#overview').hidden);
+        await page.click('#download');
+        await done;
+        assert.deepEqual(fs.readFileSync(path.join(downloads, 'demo.json')),
+          runNative(setup, ['--json', setup.demo_save]).output);
+      });
+    }
   },
 
-  // A file too short, names that are markup, and the next file after a bad one.
+  // A file too short, a save with no file in use, names that are markup, and the next file after
+  // a bad one.
   BadInput() {
-    test('a file too short shows the load message, and the next file opens', async () => {
-      const page = await openPage(browser, setup);
+    test('a file too short says so in words, and the next file opens', async () => {
+      const page = await openPage();
       // Its name is markup too, and what standard error says names it.
       const name = '<img src=x onerror=alert(2)>short.sav';
       const shortSave = saveFromFuzzInput('sessions/seed-save-short', name);
-      await chooseFile(page, shortSave);
+      const size = fs.statSync(shortSave).size;
+      await page.chooseFile(shortSave);
       const native = runNative(setup, [name], undefined, {cwd: dir});
       await expectLog(page, native.output, 'the load message, as the native program shows it');
       assert.equal(await visible(page, '#session-end'), true);
-      assert.equal(await page.$eval('#session-end-text', (e) => e.textContent),
-        `The session has ended (exit status ${native.status}). ` +
-        native.error.toString('utf8').trimEnd());
-      const dump = runNative(setup, ['--json', name], undefined, {cwd: dir});
-      assert.equal(await page.$eval('#overview-status', (e) => e.textContent),
-        `No overview: ${dump.error.toString('utf8').trimEnd()}`);
+      assert.equal(await textOf(page, '#session-end-text'),
+        'The session has ended: the inspector could not read this file as a save.');
+      assert.equal(await textOf(page, '#program-said'),
+        `The inspector said: ${native.error.toString('utf8').trimEnd()}`);
+      await expectText(page, '#overview-status', 'This file is too short to be a save: it is ' +
+        `${size.toLocaleString('en')} bytes long, and a save file is 7,824 bytes. Is it the ` +
+        'right file?');
       assert.equal(await visible(page, '#overview'), false);
-      assert.deepEqual(page.watched.dialogs, [], 'no script ran');
+      for (const button of ['#restart', '#open-another']) {
+        assert.deepEqual(await page.evaluate((where) => {
+          const b = document.querySelector(where);
+          return [!b.closest('[hidden]'), b.disabled];
+        }, button), [true, false], `${button} is there to press`);
+      }
+      assert.deepEqual(await page.dialogs(), [], 'no script ran');
 
-      await chooseFile(page, setup.demo_save);
+      await page.chooseFile(setup.demo_save);
       await expectLog(page, await nativeShows(setup.demo_save, []), 'the next file opens');
       await typeLine(page, '2');
       await expectLog(page, await nativeShows(setup.demo_save, ['2']));
       assert.equal(await visible(page, '#overview'), true);
+      assert.equal(await visible(page, '#session-end'), false);
+    });
+
+    test('a save with no file in use says so, and the player is not trapped', async () => {
+      const empty = saveFromFuzzInput('sessions/seed-all-slots-empty', 'nothing.sav');
+      assert.ok(nativeDump(empty).slots.every((slot) => !slot.in_use));
+      const page = await openWith(empty);
+      await expectText(page, '#overview-status',
+        'No file in this save is in use: is it the right file?');
+      const lines = ['1', '1', '4'];
+      for (const line of lines.slice(0, 2)) await typeLine(page, line);
+      await clickPadKey(page, '4');
+      await expectLog(page, await nativeShows(empty, lines), 'each file is not there');
+      await page.click('#restart');
+      await expectLog(page, await nativeShows(empty, []), 'started again at the main menu');
+      assert.deepEqual(await echoes(page), []);
+      if (page.puppeteer) {
+        const chooserShown = page.puppeteer.waitForFileChooser({timeout: 10000});
+        await page.click('#open-another');
+        await (await chooserShown).accept([setup.demo_save]);
+        await expectLog(page, await nativeShows(setup.demo_save, []), 'another save');
+      } else {
+        assert.equal(await visible(page, '#open-another'), true);
+      }
     });
 
     test('names that are markup show as text and run nothing', async () => {
-      const page = await openPage(browser, setup);
-      const markup = saveFromFuzzInput('sessions/seed-markup-names', '<img src=x onerror=alert(1)>.sav');
-      await chooseFile(page, markup);
+      const markup = saveFromFuzzInput('sessions/seed-markup-names',
+        '<img src=x onerror=alert(1)>.sav');
+      const page = await openWith(markup);
       const lines = [];
       for (const line of ['1', '1', '2', '', '1', '5', '2']) {
         lines.push(line);
@@ -280,63 +486,104 @@ const groups = {
       }
       await screenshot(page, setup, 'markup-names');
       const slots = nativeDump(markup).slots;
-      const names = await page.$$eval('#files tbody tr', (trs) => trs.map((tr) =>
-        tr.cells[1].textContent));
-      assert.deepEqual(names, slots.map((slot) => slot.in_use ? shownName(slot.name) : 'no file'));
-      assert.match(await page.$eval('#file-status', (e) => e.textContent),
-        /^<img src=x onerror=alert\(1\)>\.sav: /);
+      const names = await page.evaluate(() => [...document.querySelectorAll('#files > li')]
+        .map((li) => li.querySelector('button')?.textContent ?? li.textContent));
+      assert.deepEqual(names, slots.map((slot) => (slot.in_use
+        ? `File ${slot.file}: ${shownName(slot.name)}` : `File ${slot.file} no file`)));
+      assert.match(await textOf(page, '#file-status'), /^<img src=x onerror=alert\(1\)>\.sav: /);
       await new Promise((resolve) => setTimeout(resolve, 300));  // time for a load event
-      assert.deepEqual(page.watched.dialogs, [], 'no script ran');
+      assert.deepEqual(await page.dialogs(), [], 'no script ran');
       assert.deepEqual(await policyViolations(page), [], 'nothing the policy had to stop');
-      assert.deepEqual(await page.$$eval('style, script, img, iframe, svg',
-        (found) => found.map((e) => e.tagName)), ['STYLE', 'SCRIPT'], 'only the page\'s own');
-      assert.deepEqual(await page.$$eval(`${LOG} *`, (found) =>
-        [...new Set(found.map((e) => e.tagName))].filter((tag) => tag !== 'BUTTON')),
-      ['SPAN'], 'the log holds nothing but text and keys');
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
+        'style, script, img, iframe, svg')].map((e) => e.tagName)), ['STYLE', 'SCRIPT'],
+      'only the page\'s own');
+      assert.deepEqual(await page.evaluate((log) => [...new Set([...document.querySelectorAll(
+        `${log} *`)].map((e) => e.tagName))].filter((tag) => tag !== 'BUTTON').sort(), LOG),
+      ['SPAN'], 'the log holds nothing but text, echoes and keys');
 
       // The same text built as markup, on a page without the policy, does run: the names are a
       // real attack, not a harmless one.
-      const blank = await browser.newPage();
-      const alerts = [];
-      blank.on('dialog', async (dialog) => { alerts.push(dialog.type()); await dialog.dismiss(); });
-      await blank.evaluate((text) => { document.body.innerHTML = `<pre>${text}</pre>`; },
-        await logText(page));
+      const text = await logText(page);
+      await page.close();
+      const blank = await openPage({url: 'about:blank'});
+      await blank.evaluate((content) => {
+        document.body.innerHTML = `<pre>${content}</pre>`;
+      }, text);
       await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.deepEqual(alerts, ['alert']);
+      assert.deepEqual(await blank.dialogs(), [''], 'the names alert where they are markup');
     });
 
     test('a file dropped on the page opens', async () => {
-      const page = await openPage(browser, setup);
+      const page = await openPage();
       await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
       await expectLog(page, await nativeShows(setup.demo_save, []));
-      assert.match(await page.$eval('#file-status', (e) => e.textContent), /^dropped\.sav: /);
+      assert.match(await textOf(page, '#file-status'), /^dropped\.sav: /);
     });
 
     // The page shows a file's name through the core's own quoting, which standard error uses.
     test('a name that would reorder or control its line shows as standard error quotes it',
       async () => {
-        const page = await openPage(browser, setup);
+        const page = await openPage();
         for (const [name, quoted] of [['a\u202eb.sav', 'a?b.sav'],
           ['c\u2066d\u200fe\x1b[2Jf.sav', 'c?d?e?[2Jf.sav']]) {
           const shortSave = saveFromFuzzInput('sessions/seed-save-short', name);
           const native = runNative(setup, [name], undefined, {cwd: dir});
           const error = native.error.toString('utf8').trimEnd();
           assert.ok(error.startsWith(`grimspire-inspect: '${quoted}': `), error);
-          await chooseFile(page, shortSave);
-          await expectText(page, '#session-end-text',
-            `The session has ended (exit status ${native.status}). ${error}`);
+          await page.chooseFile(shortSave);
+          await expectText(page, '#program-said', `The inspector said: ${error}`);
           assert.equal(await textOf(page, '#file-status'),
-            `${quoted}: ${fs.statSync(shortSave).size} bytes, read in this browser.`);
+            `${quoted}: ${fs.statSync(shortSave).size.toLocaleString('en')} bytes, read in this ` +
+            'browser.');
         }
         // A name no file on disk can have, on a save that the overview shows.
         const demo = fs.readFileSync(setup.demo_save);
         const inUse = nativeDump(setup.demo_save).slots.filter((slot) => slot.in_use).length;
         await dropFile(page, demo, 'x\u202ey\u0000z.sav');
-        await expectText(page, '#overview-status', `x?y?z.sav: ${inUse} of 8 files in use.`);
+        await expectText(page, '#overview-status',
+          `x?y?z.sav: ${inUse} of 8 files in use. Choose one for its details.`);
         assert.equal(await textOf(page, '#file-status'),
-          `x?y?z.sav: ${demo.length} bytes, read in this browser.`);
-        assert.deepEqual(page.watched.errors, []);
+          `x?y?z.sav: ${demo.length.toLocaleString('en')} bytes, read in this browser.`);
+        await noErrors(page);
       });
+  },
+
+  // Names of characters 0xA0 to 0xFF, control values and markup: the panel shows them as a UTF-8
+  // terminal does, and the overview as the JSON dump's characters, each control as '?'.
+  Names() {
+    for (const input of ['sessions/seed-odd-names', 'sessions/seed-markup-names']) {
+      test(`the names of ${input} show as a UTF-8 terminal shows them`, async () => {
+        const savePath = saveFromFuzzInput(input, `${path.basename(input)}.sav`);
+        const typed = fuzzInput(setup, input).typed.toString('utf8').split('\n').slice(0, -1);
+        const page = await openWith(savePath);
+        const lines = [];
+        for (const line of typed) {
+          lines.push(line);
+          await typeLine(page, line);
+          await expectLog(page, await nativeShows(savePath, lines),
+            `after ${JSON.stringify(lines)}`);
+          if (await page.evaluate((selector) => document.querySelector(selector).disabled,
+            LINE_INPUT)) break;
+        }
+        // From outside: the dump's names, as characters, are the ones the file list shows.
+        await page.click('#restart');
+        await typeLine(page, '1');
+        const slots = nativeDump(savePath).slots;
+        const fileList = (await logText(page)).split('Choose a file\n').at(-1);
+        for (const slot of slots) {
+          const name = slot.in_use ? shownName(slot.name) : 'no file';
+          assert.ok(fileList.includes(`\n${slot.file}. ${name}\n`),
+            `${JSON.stringify(name)} in ${JSON.stringify(fileList)}`);
+          if (slot.in_use) {
+            assert.equal(await page.evaluate((file) => document.querySelector(
+              `#files > li:nth-child(${file}) button`).textContent, slot.file),
+            `File ${slot.file}: ${name}`);
+          }
+        }
+        await screenshot(page, setup, `names-${path.basename(input)}`);
+        await noErrors(page);
+      });
+    }
   },
 
   // Files far larger than a save, and lines far longer than an answer: the page reads no more
@@ -352,154 +599,369 @@ const groups = {
       return filePath;
     };
     const demo = fs.readFileSync(setup.demo_save);  // exactly as long as a save
-    const readPart = (filePath) => `${path.basename(filePath)}: ${fs.statSync(filePath).size} ` +
-      `bytes, of which the first ${demo.length}, all that a save holds, were read in this browser.`;
+    const readPart = (filePath) => `${path.basename(filePath)}: ` +
+      `${fs.statSync(filePath).size.toLocaleString('en')} bytes, of which the first ` +
+      `${demo.length.toLocaleString('en')}, all that a save holds, were read in this browser.`;
     const GIB = 2 ** 30;
 
     test('a file of 3 GiB opens as its first bytes, in the memory that a small save takes',
       async () => {
-        const page = await openPage(browser, setup);
-        await chooseFile(page, setup.demo_save);
-        await expectLog(page, await nativeShows(setup.demo_save, []));
-        const small = await coreMemorySize(page);
+        const page = await openWith(setup.demo_save);
+        // WebKit's driver runs nothing before the page's script, which makes the memory.
+        const small = engine === 'webkit' ? null : await coreMemorySize(page);
         const huge = sparseFile('huge.sav', 3 * GIB, demo);
-        await chooseFile(page, huge);
+        await page.chooseFile(huge);
         await expectText(page, '#file-status', readPart(huge));
         await expectLog(page, await nativeShows(huge, []));
         await typeLine(page, '1');
         await expectLog(page, await nativeShows(huge, ['1']), 'the files of its first bytes');
-        assert.equal(await coreMemorySize(page), small);
+        if (small !== null) assert.equal(await coreMemorySize(page), small);
       });
 
     test('a file of 1 GiB, then one of 1.1 GB, then the demo save', async () => {
-      const page = await openPage(browser, setup);
+      const page = await openPage();
       for (const big of [sparseFile('one.sav', GIB), sparseFile('more.sav', 1.1e9)]) {
-        await chooseFile(page, big);
+        await page.chooseFile(big);
         await expectText(page, '#file-status', readPart(big));
         await expectLog(page, await nativeShows(big, []));
       }
-      await chooseFile(page, setup.demo_save);
+      await page.chooseFile(setup.demo_save);
       await expectLog(page, await nativeShows(setup.demo_save, []));
       await typeLine(page, '2');
       await expectLog(page, await nativeShows(setup.demo_save, ['2']));
       assert.equal(await visible(page, '#overview'), true);
-      assert.deepEqual(page.watched.errors, []);
+      await noErrors(page);
     });
 
-    test('a paste of 1 MB, a line past 64 KiB or past the session\'s 1 MiB is not sent',
-      async () => {
-        const page = await openPage(browser, setup);
-        await chooseFile(page, setup.demo_save);
-        const lines = [];
-        const shown = async () => bytesAsText(await nativeShows(setup.demo_save, lines));
-        await expectLog(page, await shown());
-        await pasteIntoLine(page, '2'.repeat(1000000));
+    if (engine === 'chromium') {
+      // Pasted from the clipboard, as a user does, and put in by an input method: the other
+      // engines' drivers can do neither.
+      test('a paste of 1 MB, or an insertion past 64 KiB, is not put in the line', async () => {
+        const page = await openWith(setup.demo_save);
+        const source = await browser.puppeteer.newPage();
+        const copied = await source.evaluate((content) => {
+          document.addEventListener('copy', (event) => {
+            event.clipboardData.setData('text/plain', content);
+            event.preventDefault();
+          });
+          return document.execCommand('copy');
+        }, '2'.repeat(1000000));
+        await source.close();
+        assert.ok(copied, 'the text is on the clipboard');
+        await page.puppeteer.bringToFront();
+        await page.focus(LINE_INPUT);
+        await page.puppeteer.keyboard.down('Control');
+        await page.puppeteer.keyboard.press('KeyV');
+        await page.puppeteer.keyboard.up('Control');
         await expectText(page, '#line-status', 'That text was not put in the line: a line holds ' +
           'at most 64 KiB.');
-        assert.equal(await page.$eval(LINE_INPUT, (e) => e.value), '', 'the line box is empty');
-        // Fewer characters than that, but more bytes of UTF-8.
-        await insertLine(page, '\u00e9'.repeat(40000));
-        await expectText(page, '#line-status', 'That line was not sent: a line holds at most ' +
-          '64 KiB. The session goes on as it was.');
-        assert.equal(await logText(page), await shown());
-        // Lines of 64 KiB go, until the next would take the session's lines past 1 MiB.
-        const longest = 'x'.repeat(64 * 1024);
-        while (lines.length < 15) {
-          await insertLine(page, longest);
-          lines.push(longest);
-        }
-        await expectLog(page, await shown());
-        assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
-        await insertLine(page, longest);
-        await expectText(page, '#line-status', 'That line was not sent: the lines of one ' +
-          'session hold at most 1 MiB in all. The session goes on as it was.');
-        assert.equal(await logText(page), await shown());
-        await typeLine(page, '2');
-        lines.push('2');
-        await expectLog(page, await shown(), 'the session goes on');
-        assert.deepEqual(page.watched.errors, []);
+        assert.equal(await page.evaluate((s) => document.querySelector(s).value, LINE_INPUT), '',
+          'the line box is empty');
+        await page.evaluate(() => { document.querySelector('#line-status').textContent = ''; });
+        await page.puppeteer.keyboard.sendCharacter('2'.repeat(70000));
+        await expectText(page, '#line-status', 'That text was not put in the line: a line holds ' +
+          'at most 64 KiB.');
+        assert.equal(await page.evaluate((s) => document.querySelector(s).value, LINE_INPUT), '');
       });
+    }
+
+    test('a line past 64 KiB or past the session\'s 1 MiB is not sent', async () => {
+      const page = await openWith(setup.demo_save);
+      const lines = [];
+      const shown = async () => outputAsText(await nativeShows(setup.demo_save, lines));
+      // Fewer characters than that, but more bytes of UTF-8.
+      await insertLine(page, '\u00e9'.repeat(40000));
+      await expectText(page, '#line-status', 'That line was not sent: a line holds at most ' +
+        '64 KiB. The session goes on as it was.');
+      assert.equal(await logText(page), await shown());
+      // Lines of 64 KiB go, until the next would take the session's lines past 1 MiB.
+      const longest = 'x'.repeat(64 * 1024);
+      while (lines.length < 15) {
+        await insertLine(page, longest);
+        lines.push(longest);
+      }
+      await expectLog(page, await shown());
+      assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
+      await insertLine(page, longest);
+      await expectText(page, '#line-status', 'That line was not sent: the lines of one ' +
+        'session hold at most 1 MiB in all. The session goes on as it was.');
+      assert.equal(await logText(page), await shown());
+      await typeLine(page, '2');
+      lines.push('2');
+      await expectLog(page, await shown(), 'the session goes on');
+      assert.equal((await echoes(page)).length, lines.length, 'each line sent is echoed');
+      await noErrors(page);
+    });
   },
 
   // Every request the page makes, through a whole visit: none but the page itself.
   Requests() {
     test('the page requests nothing beyond itself', async () => {
-      const page = await browser.newPage();
-      const session = await page.createCDPSession();
-      await session.send('Network.enable');
+      // Chromium tells every request through its protocol, Firefox through WebDriver BiDi's
+      // network events; in every engine, the page's own record of what it fetched and of what
+      // its policy stopped.
       const requested = [];
-      session.on('Network.requestWillBeSent', (event) => requested.push(event.request.url));
-      page.on('request', (request) => requested.push(request.url()));
-      const downloads = path.join(dir, 'downloads');
-      fs.mkdirSync(downloads, {recursive: true});
-      await session.send('Browser.setDownloadBehavior',
-        {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
-      await page.goto(pageUrl(setup));
-      await chooseFile(page, setup.demo_save);
+      let page;
+      if (engine === 'chromium') {
+        page = await openPage({url: 'about:blank'});
+        const session = await page.puppeteer.createCDPSession();
+        await session.send('Network.enable');
+        session.on('Network.requestWillBeSent', (event) => requested.push(event.request.url));
+        page.puppeteer.on('request', (request) => requested.push(request.url()));
+        await page.puppeteer.goto(pageUrl(setup));
+      } else {
+        page = await openPage();
+        page.puppeteer?.on('request', (request) => requested.push(request.url()));
+      }
+      await page.chooseFile(setup.demo_save);
       for (const line of ['1', '5', '4', 'b', '', '', '5', '9', '', '']) {
         await typeLine(page, line);
       }
       await clickLogEntry(page, '7. Exit');
-      await page.click('#files tbody tr:nth-child(2) button');
+      await page.click('#files > li:nth-child(2) button');
+      await page.click('#demo');
+      await waitForOverview(page);
+      await page.click('#files > li:nth-child(5) .file-open');
+      await catchDownloads(page);
       await page.click('#download');
-      await chooseFile(page, saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
+      await page.chooseFile(saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
       await new Promise((resolve) => setTimeout(resolve, 500));
-      assert.deepEqual([...new Set(requested)], [pageUrl(setup)]);
+      const seen = await page.evaluate(() => ({
+        fetched: performance.getEntriesByType('resource').map((entry) => entry.name),
+        stopped: window.policyViolations,
+      }));
+      assert.deepEqual(seen, {fetched: [], stopped: []});
+      assert.deepEqual([...new Set(requested)], engine === 'chromium' ? [pageUrl(setup)] : []);
     });
 
     test('the policy allows no connection', async () => {
-      const page = await openPage(browser, setup);
-      const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
-        (meta) => meta.content);
+      const page = await openPage();
+      const policy = await page.evaluate(() => document.querySelector(
+        'meta[http-equiv="Content-Security-Policy"]').content);
       for (const directive of ["default-src 'none'", "connect-src 'none'"]) {
         assert.ok(policy.split('; ').includes(directive), `${directive} in ${policy}`);
       }
-      const attempt = await page.evaluate(() =>
-        fetch(location.href).then(() => 'fetched', (error) => error.name));
-      assert.equal(attempt, 'TypeError', 'a fetch of the page itself is refused');
-      assert.deepEqual(await policyViolations(page), ['connect-src']);
+      // Nothing listens at the second address: the policy, not the network, must refuse it.
+      // Firefox lets a page from file:// fetch its own file whatever the policy says, so there
+      // only the other is tried.
+      const urls = [...(engine === 'firefox' ? [] : [pageUrl(setup)]), 'http://127.0.0.1:9/'];
+      const attempts = await page.evaluate((tried) => Promise.all(tried.map((url) =>
+        fetch(url).then(() => 'fetched', (error) => error.name))), urls);
+      assert.deepEqual(attempts, urls.map(() => 'TypeError'), 'each fetch is refused');
+      await page.waitFor((count) => window.policyViolations.length >= count, urls.length);
+      assert.deepEqual(await policyViolations(page), urls.map(() => 'connect-src'));
     });
   },
 
-  // A phone's width and a desktop's: nothing wider than the window, the widest rule on one line.
+  // At a desktop's sizes and a phone's, after every line of a walk over every screen: the
+  // newest screen's last line, the key pad and the line box in the window; text of 12 px at
+  // least; at the phone's width, every control outside the panel 44 px square at least, every
+  // table inside the window, and nothing wider than it. A screenshot of each view.
   Layout() {
-    test('one file chooser, one line box and one log, for tests from outside', async () => {
-      const page = await openPage(browser, setup);
-      const count = (selector) => page.$$eval(selector, (found) => found.length);
-      assert.deepEqual([await count(FILE_INPUT), await count(LINE_INPUT), await count(LOG)],
-        [1, 1, 1]);
+    test('one file chooser first, one line box and one log, for tests from outside', async () => {
+      const page = await openPage();
+      assert.deepEqual(await page.evaluate((selectors) => [
+        document.querySelectorAll(selectors.file).length,
+        document.querySelector(selectors.file).id,
+        document.querySelectorAll(selectors.line).length,
+        document.querySelectorAll(selectors.log).length],
+      {file: FILE_INPUT, line: LINE_INPUT, log: LOG}), [1, 'save-file', 1, 1]);
     });
 
-    for (const [width, height] of [[360, 740], [1280, 900]]) {
-      test(`the page at ${width} px wide`, async () => {
-        const page = await openPage(browser, setup, {width, height});
-        await chooseFile(page, setup.demo_save);
+    const sizes = engine === 'chromium'
+      ? [[1280, 800], [1366, 768], [360, 740, {touch: true}]]
+      : [[1280, 800], [360, 740]];
+    for (const [width, height, {touch = false} = {}] of sizes) {
+      test(`the page at ${width}x${height}${touch ? ', touch' : ''}`, async () => {
+        const page = await openPage({width, height, touch});
+        const views = [];
+        const look = async (view) => {
+          if (width !== 1366) await screenshot(page, setup, `${width}-${view}`);
+        };
+        const check = async (after, {screens = true} = {}) => {
+          const seen = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
+          views.push([after, seen]);
+          const where = `${width}x${height} after ${after}`;
+          if (screens) {
+            for (const part of ['lastLine', 'keys', 'line']) {
+              const box = seen[part];
+              assert.ok(box.top >= 0 && box.bottom <= seen.height,
+                `${where}: the ${part} from ${box.top} to ${box.bottom} px in ${seen.height} px`);
+            }
+          }
+          assert.ok(seen.smallestText.size >= 12,
+            `${where}: text of ${seen.smallestText.size} px (${seen.smallestText.what})`);
+          assert.ok(seen.pageWidth <= seen.width,
+            `${where}: the page is ${seen.pageWidth} px wide`);
+          if (width <= 400) {
+            for (const control of seen.controls) {
+              assert.ok(control.width >= 44 && control.height >= 44,
+                `${where}: ${control.what} is ${control.width}x${control.height} px`);
+            }
+            for (const table of seen.tables) {
+              assert.ok(table.right <= seen.width,
+                `${where}: ${table.what} ends at ${table.right}`);
+            }
+          }
+        };
+        await check('loading', {screens: false});
+        await look('no-save');
+        await page.chooseFile(setup.demo_save);
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await waitForOverview(page);
+        await check('opening the save', {screens: false});
+        await look('overview');
+        await page.click('#files > li:nth-child(5) button');
+        await check('choosing file 5', {screens: false});
+        await look('file-details');
+        await page.click('#files > li:nth-child(1) .file-open');
+        await check('opening file 1 in the screens');
+        await look('main-menu');
+        for (const [line, view] of everyScreenSteps()) {
+          await typeLine(page, line);
+          await check(JSON.stringify(line));
+          if (view) await look(view);
+        }
+        // The sixty-column rule of a page on one line.
+        await page.click('#restart');
         await typeLine(page, '4');
-        await expectLog(page, await nativeShows(setup.demo_save, ['4']));
-        const layout = await page.evaluate((selectors) => {
-          const log = document.querySelector(selectors.log);
-          const rule = '-'.repeat(60);
-          const text = log.lastChild.firstChild;  // the newest screen's first piece of text
+        assert.equal(await page.evaluate((log) => {
+          const text = [...document.querySelector(log).querySelectorAll('.screen')].at(-1)
+            .firstChild;
           const range = document.createRange();
-          const at = text.data.indexOf(rule);
+          const at = text.data.indexOf('-'.repeat(60));
           range.setStart(text, at);
-          range.setEnd(text, at + rule.length);
-          const right = (selector) => document.querySelector(selector).getBoundingClientRect()
-            .right;
-          return {
-            pageWidth: document.documentElement.scrollWidth,
-            ruleBoxes: at < 0 ? -1 : range.getClientRects().length,
-            rights: [selectors.log, selectors.line, selectors.file, '#send'].map(right),
-          };
-        }, {log: LOG, line: LINE_INPUT, file: FILE_INPUT});
-        assert.ok(layout.pageWidth <= width, `the page is ${layout.pageWidth} px wide`);
-        assert.equal(layout.ruleBoxes, 1, 'the sixty-column rule stays on one line');
-        for (const right of layout.rights) assert.ok(right <= width, `${right} px within ${width}`);
-        await screenshot(page, setup, `layout-${width}`);
+          range.setEnd(text, at + 60);
+          // WebKit adds an empty box where the line before ends.
+          return at < 0 ? -1 : [...range.getClientRects()].filter((r) => r.width > 0).length;
+        }, LOG), 1, 'the sixty-column rule stays on one line');
+        for (const [input, view] of [['sessions/seed-save-short', 'short-file'],
+          ['sessions/seed-all-slots-empty', 'no-file-in-use']]) {
+          await page.chooseFile(saveFromFuzzInput(input, `${view}.sav`));
+          await page.waitFor(() => document.querySelector('#overview-status').textContent
+            .includes('right file'));
+          await check(view, {screens: false});
+          await look(view);
+        }
+        fs.writeFileSync(path.join(dir, `layout-${width}x${height}.json`),
+          JSON.stringify(views, null, 1));
       });
     }
   },
+
+  // axe-core's WCAG 2.0 and 2.1 rules, levels A and AA, in every view at a phone's width and a
+  // desktop's.
+  Accessibility() {
+    const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+    const axeSource = fs.readFileSync(path.join(setup.node_modules, 'axe-core', 'axe.min.js'),
+      'utf8');
+    const violations = async (page) => {
+      if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
+        await page.injectScript(axeSource);
+      }
+      // A contrast that axe cannot work out, as over a gradient, counts as a violation too; but
+      // not one of text that WebKit's hit test finds "partially obscured" by its own container,
+      // under the empty end of a block.
+      return page.evaluate(async (tags) => {
+        const result = await window.axe.run(document, {runOnly: {type: 'tag', values: tags},
+          resultTypes: ['violations', 'incomplete']});
+        const unsure = result.incomplete.filter((found) => found.id === 'color-contrast')
+          .map((found) => ({...found, nodes: found.nodes.filter((node) => !node.any.some(
+            (check) => check.data?.messageKey === 'elmPartiallyObscured'))}))
+          .filter((found) => found.nodes.length > 0);
+        return [...result.violations, ...unsure].map((found) => `${found.id} (${found.help}): ` +
+          found.nodes.map((node) => `${node.target.join(' ')} ` +
+            [...node.any, ...node.all].map((check) => check.message).join('; ')).join(', '));
+      }, TAGS);
+    };
+    // The dark scheme, which only Chromium's driver can ask for, at the phone's width.
+    for (const [width, height] of [[360, 740], [1280, 800]]) {
+      for (const scheme of engine === 'chromium' && width === 360 ? ['light', 'dark'] : ['light']) {
+        test(`no violation in any view at ${width}x${height}, ${scheme}`, async () => {
+          const page = await openPage({width, height});
+          if (scheme === 'dark') {
+            await page.puppeteer.emulateMediaFeatures([{name: 'prefers-color-scheme',
+              value: 'dark'}]);
+          }
+          const found = {};
+          const view = async (name) => {
+            const seen = await violations(page);
+            if (seen.length > 0) found[name] = seen;
+          };
+          await view('no save');
+          await page.chooseFile(setup.demo_save);
+          await expectLog(page, await nativeShows(setup.demo_save, []));
+          await waitForOverview(page);
+          await view('the overview and the main menu');
+          await page.click('#files > li:nth-child(5) button');
+          await view('the details of file 5');
+          for (const [line, name] of everyScreenSteps()) {
+            await typeLine(page, line);
+            if (name) await view(name);
+          }
+          for (const [input, name] of [['sessions/seed-save-short', 'a file too short'],
+            ['sessions/seed-all-slots-empty', 'no file in use']]) {
+            await page.chooseFile(saveFromFuzzInput(input, `${name.replace(/ /g, '-')}.sav`));
+            await page.waitFor(() => document.querySelector('#overview-status').textContent
+              .includes('right file'));
+            await view(name);
+          }
+          assert.deepEqual(found, {});
+        });
+      }
+    }
+  },
 };
+
+// Measured in the page: the window, the newest screen's last line (the log's last character
+// that is not white space, the echoes left out), the key pad and the line box, the smallest
+// text shown, every control outside the log and every table.
+function measureLayout(selectors) {
+  const box = (rect) => ({top: Math.round(rect.top), bottom: Math.round(rect.bottom),
+    right: Math.round(rect.right)});
+  const describe = (e) => e.tagName.toLowerCase() + (e.id ? `#${e.id}` : '') +
+    (e.className && typeof e.className === 'string' ? `.${e.className.split(' ').join('.')}` : '') +
+    (e.textContent.trim() ? ` "${e.textContent.trim().slice(0, 30)}"` : '');
+  const log = document.querySelector(selectors.log);
+  let last = null;
+  const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const at = node.data.search(/\S\s*$/);
+    if (at >= 0 && !node.parentElement.closest('[data-sent]')) last = [node, at];
+  }
+  let lastLine = {top: 0, bottom: 0};
+  if (last) {
+    const range = document.createRange();
+    range.setStart(last[0], last[1]);
+    range.setEnd(last[0], last[1] + 1);
+    lastLine = box(range.getBoundingClientRect());
+  }
+  const shown = [...document.body.querySelectorAll('*')].filter((e) =>
+    e.getClientRects().length > 0 && !e.closest('[hidden], noscript, script, style'));
+  let smallestText = {size: Infinity, what: ''};
+  for (const e of shown) {
+    if (![...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.data.trim())) continue;
+    const size = parseFloat(getComputedStyle(e).fontSize);
+    if (size < smallestText.size) smallestText = {size, what: describe(e)};
+  }
+  return {
+    width: document.documentElement.clientWidth,
+    height: document.documentElement.clientHeight,
+    pageWidth: document.documentElement.scrollWidth,
+    lastLine,
+    keys: box(document.querySelector('#keys').getBoundingClientRect()),
+    line: box(document.querySelector(selectors.line).getBoundingClientRect()),
+    smallestText,
+    controls: shown.filter((e) => e.matches('button, input, select, textarea, a[href], ' +
+      '[tabindex]') && !e.closest(selectors.log)).map((e) => {
+      const rect = e.getBoundingClientRect();
+      return {what: describe(e), width: Math.round(rect.width * 10) / 10,
+        height: Math.round(rect.height * 10) / 10};
+    }),
+    tables: shown.filter((e) => e.tagName === 'TABLE').map((e) => ({what: describe(e),
+      right: Math.round(e.getBoundingClientRect().right)})),
+  };
+}
 
 if (!(group in groups)) {
   console.error(`page_test: no group ${group}; the groups are ${Object.keys(groups).join(', ')}`);

@@ -112,11 +112,9 @@ export async function nativeAtWait(setup, savePath, typed) {
   return {ended: shown === null, shown: shown ?? output, output, status};
 }
 
-// Text as the page shows output: each byte the character of the same value.
-export function bytesAsText(bytes) {
-  let text = '';
-  for (const byte of bytes) text += String.fromCharCode(byte);
-  return text;
+// The program's output as a terminal that reads UTF-8 shows it, and as the page must.
+export function outputAsText(bytes) {
+  return new TextDecoder().decode(bytes);
 }
 
 export function linesAsBytes(lines) {

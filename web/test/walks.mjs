@@ -29,3 +29,19 @@ export function walkLines(count) {
   const cycle = ['2', '', '3', '', '4', '', '5', '', '6', ''];
   return Array.from({length: count}, (_, i) => cycle[i % cycle.length]);
 }
+
+// One of each screen of the demo save, each inventory class's list and an item of it among
+// them, as the lines that lead there: [line, the view's name when it is one to look at].
+export function everyScreenSteps() {
+  const steps = [['1', 'file-list'], ['1'], ['2', 'stats'], [''], ['3', 'equipment'], [''],
+    ['4', 'dss-cards'], ['1', 'action-card'], [''], ['b', 'attribute-card'], [''], [''],
+    ['5', 'inventory']];
+  for (const [key] of INVENTORY_CLASS_SIZES) {
+    const longest = key === '8';
+    steps.push([key, longest ? 'item-list' : undefined], ['1', longest ? 'item' : undefined],
+      [''], ['']);
+  }
+  steps.push(['9', 'relics'], [''], [''], ['6', 'checksum'], [''], ['1'], ['5'],
+    ['6', 'checksum-mismatch'], [''], ['x', 'bad-choice'], ['7', 'session-ended']);
+  return steps;
+}
