@@ -43,6 +43,20 @@ fixture::Bytes file_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The program run under strace, which writes every call of the program on files to `trace_path`.
+// LeakSanitizer cannot work under a tracer; the other tests run the sanitized program whole.
+ChildSetup file_calls_traced(const std::string& strace, const std::string& trace_path) {
+    ChildSetup traced;
+    traced.wrapper = {strace,
+                      "--follow-forks",
+                      "--quiet=all",
+                      "--trace=%file",
+                      "--signal=none",
+                      "--env=ASAN_OPTIONS=detect_leaks=0",
+                      "--output=" + trace_path};
+    return traced;
+}
+
 TEST(ReadOnlyTest, ASessionThroughEveryScreenLeavesTheSaveFileAsItWas) {
     const fixture::Bytes bytes = fixture::demo_save().bytes();
     const TempSaveFile file(bytes);
@@ -121,16 +135,8 @@ TEST(ReadOnlyTest, ASaveFileWithoutWritePermissionLoadsAndIsOnlyEverOpenedForRea
 
     const ProgramRun expected = walk_every_screen(writable.path());
     expect_a_whole_session(expected);
-    ChildSetup traced_setup;
-    // LeakSanitizer cannot work under a tracer; the other tests run the sanitized program whole.
-    traced_setup.wrapper = {strace,
-                            "--follow-forks",
-                            "--quiet=all",
-                            "--trace=%file",
-                            "--signal=none",
-                            "--env=ASAN_OPTIONS=detect_leaks=0",
-                            "--output=" + trace_path};
-    const ProgramRun traced = walk_every_screen(read_only.path(), traced_setup);
+    const ProgramRun traced =
+        walk_every_screen(read_only.path(), file_calls_traced(strace, trace_path));
     EXPECT_EQ(traced, expected);
 
     std::ifstream trace_file(trace_path);
@@ -167,15 +173,8 @@ TEST(ReadOnlyTest, AComparisonOpensEachSaveOnceForReadingOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
         const std::string trace_path = old_save.path() + ".trace";
-        ChildSetup traced_setup;
-        traced_setup.wrapper = {strace,
-                                "--follow-forks",
-                                "--quiet=all",
-                                "--trace=%file",
-                                "--signal=none",
-                                "--env=ASAN_OPTIONS=detect_leaks=0",
-                                "--output=" + trace_path};
-        const ProgramRun traced = run_program(c.arguments, "", traced_setup);
+        const ProgramRun traced =
+            run_program(c.arguments, "", file_calls_traced(strace, trace_path));
         EXPECT_EQ(traced.status, c.status);
         EXPECT_EQ(traced.error, "");
         std::ifstream trace_file(trace_path);
