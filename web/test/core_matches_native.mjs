@@ -8,8 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {comparedSaves, fuzzInput, fuzzInputNames, linesAsBytes, loadCore, nativeAtWait, readSetup, runNative,
-  scratchDir} from './support.mjs';
+import {comparedSaves, fuzzInput, fuzzInputNames, linesAsBytes, loadCore, nativeAtWait,
+  readSetup, runNative, scratchDir} from './support.mjs';
 import {tourLines, walkLines} from './walks.mjs';
 
 const setup = readSetup(process.argv[2]);

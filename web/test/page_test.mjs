@@ -1108,6 +1108,17 @@ const groups = {
           await view('the overview and the main menu');
           await page.click('#files > li:nth-child(5) button');
           await view('the details of file 5');
+          const playedOn = path.join(dir, 'played.sav');
+          fs.writeFileSync(playedOn, comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs,
+            'sessions', 'seed-comparison'))).newSave);
+          for (const [compared, name, drawn] of [[playedOn, 'a comparison', 'changed.'],
+            [saveFromFuzzInput('sessions/seed-save-short', 'short.sav'),
+              'a comparison with a file too short', 'cannot be compared:']]) {
+            await page.chooseFile(compared, {input: '#compare-file'});
+            await page.waitFor((said) => document.querySelector('#comparison-status')
+              .textContent.includes(said), drawn);
+            await view(name);
+          }
           for (const [line, name] of everyScreenSteps()) {
             await typeLine(page, line);
             if (name) await view(name);
