@@ -933,6 +933,9 @@ const groups = {
       await page.click('#demo');
       await waitForOverview(page);
       await page.click('#files > li:nth-child(5) .file-open');
+      await page.chooseFile(setup.demo_save, {input: '#compare-file'});
+      await page.waitFor(() => document.querySelector('#comparison-status').textContent
+        .startsWith('Nothing differs'));
       await catchDownloads(page);
       await page.click('#download');
       await page.chooseFile(saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
