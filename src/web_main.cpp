@@ -1,7 +1,8 @@
 // The inspector's entry for the web page, compiled to WebAssembly: the page hands over the save
 // file's bytes and the lines typed so far, the same session as on a terminal runs on them, and
 // the page reads back what it wrote. The page keeps no state of the session: it runs it again
-// from the start after each line, which costs about a millisecond.
+// from the start after each line, which costs about a millisecond. It also compares the save with
+// another one, as the program's --diff --json does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -256,6 +257,24 @@ int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size, con
     grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
     return grimspire::run_json_dump(save_file, last_run.output, last_run.error,
                                     text_at(name, name_size));
+}
+
+// Compares the old save with the new one as `--diff --json OLD NEW` does: the comparison's JSON
+// as output, or a line for each save that cannot be loaded as error, and the status (0 when
+// nothing differs, 1 when something does, 2 when a save cannot be loaded). The names are the
+// files' names as the user chose them, for what standard error says.
+int grimspire_run_comparison(const std::uint8_t* old_save, std::size_t old_size,
+                             const char* old_name, std::size_t old_name_size,
+                             const std::uint8_t* new_save, std::size_t new_size,
+                             const char* new_name, std::size_t new_name_size) {
+    last_run = LastRun{};
+    grimspire::MemorySaveFile old_file(bytes_at(old_save, old_size));
+    grimspire::MemorySaveFile new_file(bytes_at(new_save, new_size));
+    grimspire::ComparisonRequest request;
+    request.json = true;
+    return grimspire::run_comparison(old_file, new_file, request, last_run.output, last_run.error,
+                                     text_at(old_name, old_name_size),
+                                     text_at(new_name, new_name_size));
 }
 
 // Writes the overview's details of the save (details_text above) as output and returns 0, or

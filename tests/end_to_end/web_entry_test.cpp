@@ -20,6 +20,10 @@ int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const
                           std::size_t name_size, const char* typed, std::size_t typed_size);
 int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size, const char* name,
                             std::size_t name_size);
+int grimspire_run_comparison(const std::uint8_t* old_save, std::size_t old_size,
+                             const char* old_name, std::size_t old_name_size,
+                             const std::uint8_t* new_save, std::size_t new_size,
+                             const char* new_name, std::size_t new_name_size);
 const char* grimspire_output_data();
 std::size_t grimspire_output_size();
 const char* grimspire_error_data();
@@ -127,6 +131,38 @@ TEST(WebEntryTest, TheJsonDumpIsTheOneTheOptionWrites) {
             grimspire_run_json_dump(save.data(), save.size(), name.data(), name.size());
         EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
                   run_with_arguments({"--json", name}, ""));
+    }
+}
+
+// The page's comparison is the one --diff --json writes, on saves that differ, that do not, and
+// that cannot be loaded, either or both; each save named as the program names its path.
+TEST(WebEntryTest, TheComparisonIsTheOneTheOptionWrites) {
+    const fixture::Bytes demo = fixture::demo_save().bytes();
+    const fixture::Bytes played_on = fixture::demo_save_played_on().bytes();
+    const fixture::Bytes short_save = fixture::resized(demo, 3000);
+    const fixture::Bytes empty;
+    struct Case {
+        const fixture::Bytes& old_save;
+        const fixture::Bytes& new_save;
+        int status;
+    };
+    const Case cases[] = {
+        {demo, played_on, 1},  {played_on, demo, 1},        {demo, demo, 0},  {demo, short_save, 2},
+        {short_save, demo, 2}, {short_save, short_save, 2}, {empty, demo, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.old_save.size()) + " against " +
+                     std::to_string(c.new_save.size()));
+        const TempSaveFile old_file(c.old_save);
+        const TempSaveFile new_file(c.new_save);
+        const std::string old_name = old_file.path();
+        const std::string new_name = new_file.path();
+        const int status = grimspire_run_comparison(
+            c.old_save.data(), c.old_save.size(), old_name.data(), old_name.size(),
+            c.new_save.data(), c.new_save.size(), new_name.data(), new_name.size());
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
+                  run_with_arguments({"--diff", "--json", old_name, new_name}, ""));
     }
 }
 

@@ -1,5 +1,6 @@
-// Moves bytes between the page and the core: the save file and the typed lines go in, the output
-// comes back as bytes. The same file serves the page and the tests under node.
+// Moves bytes between the page and the core: the save file, the typed lines and a save to compare
+// it with go in, the output comes back as bytes. The same file serves the page and the tests
+// under node.
 'use strict';
 
 function grimspireBridge(core) {
@@ -81,6 +82,23 @@ function grimspireBridge(core) {
 
     runJsonDump() {
       return {status: core._grimspire_run_json_dump(saveAt, saveSize, nameAt, nameSize)};
+    },
+
+    // Compares the open save, as old, with `bytes`, named `name`, as new, as --diff --json does:
+    // the JSON comes as output, a line for each save that cannot be loaded as error. The new
+    // save's copy is freed after the run; the open save stays in as it was.
+    runComparison(bytes, name) {
+      const nameBytes = new TextEncoder().encode(name);
+      const newSaveAt = copyIn(bytes);
+      let newNameAt = 0;
+      try {
+        newNameAt = copyIn(nameBytes);
+        return {status: core._grimspire_run_comparison(saveAt, saveSize, nameAt, nameSize,
+          newSaveAt, bytes.length, newNameAt, nameBytes.length)};
+      } finally {
+        core._free(newSaveAt);
+        core._free(newNameAt);  // 0, which frees nothing, when its copy failed
+      }
     },
 
     // What the overview shows beside the dump of each file in use: its equipment, cards, items

@@ -1,8 +1,8 @@
 // The page: reads the chosen save file, hands its bytes and the sent lines to the core, and shows
 // what the core writes. The screens are the core's own; this script only moves bytes, echoes
-// what was sent, offers the keys of the newest screen and draws the overview from the JSON dump
-// and the core's details. Nothing from a save file is ever parsed as markup: every text goes in
-// through textContent.
+// what was sent, offers the keys of the newest screen, draws the overview from the JSON dump and
+// the core's details, and what changed from the save to another from the core's comparison.
+// Nothing from a save file is ever parsed as markup: every text goes in through textContent.
 'use strict';
 
 (() => {
@@ -27,6 +27,11 @@
   const fileList = byId('files');
   const fileDetails = byId('file-details');
   const download = byId('download');
+  const compareInput = byId('compare-file');
+  const compareHint = byId('compare-hint');
+  const comparisonSection = byId('comparison');
+  const comparisonStatus = byId('comparison-status');
+  const comparisonResult = byId('comparison-result');
   const encoder = new TextEncoder();
   // The program writes UTF-8 (a name's characters 0xA0 and up as two bytes each); the panel
   // shows it as a terminal that reads UTF-8 does.
@@ -55,6 +60,8 @@
   let exitChosen = false;  // whether the session ended by Exit, not by a file it could not read
   let dump = null;  // the JSON dump's bytes, for saving
   let opening = 0;  // the latest file chosen; an older one still being read is dropped
+  let comparing = 0;  // the latest comparison chosen; one still being read when it changes is
+  // dropped
 
   // A finger has no keyboard to spare: on a touch screen the line box is not focused for it,
   // which would cover half the screen with a keyboard nobody asked for.
@@ -306,6 +313,10 @@
     shownSaveName = core.safeText(name);
     saveSize = size;
     fileStatus.textContent = described(shownSaveName);
+    clearComparison();
+    compareInput.disabled = false;
+    compareHint.textContent = `What changed from ${shownSaveName} to the save you choose here: ` +
+      'each field, then every other byte.';
     overview.hidden = true;
     overviewStatus.textContent = 'Reading the eight files…';
     startSession();
@@ -363,6 +374,178 @@
         'made up and written by the inspector itself. Open your own save file above to see it.');
     } catch (failure) {
       fileStatus.textContent = `Could not make the demo save: ${failure}`;
+    }
+  }
+
+  // --- The comparison with another save, drawn from the JSON that --diff --json writes.
+
+  // A comparison of a save that is no longer open, or that is still being read, is not shown.
+  function clearComparison() {
+    ++comparing;
+    compareInput.value = '';
+    comparisonSection.hidden = true;
+    comparisonStatus.replaceChildren();
+    comparisonResult.replaceChildren();
+  }
+
+  // Reads no more of the file than a save holds, as openFile does, and compares the open save
+  // with it. The open save stays as it was whatever happens to this one.
+  async function compareWith(file) {
+    if (!core) return;
+    const ticket = ++comparing;
+    const name = core.safeText(file.name);
+    comparisonResult.replaceChildren();
+    comparisonStatus.textContent = `Reading ${name}…`;
+    comparisonSection.hidden = false;
+    let run;
+    try {
+      const bytes = new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+      if (ticket !== comparing) return;
+      run = core.runComparison(bytes, file.name);
+    } catch (failure) {
+      if (ticket === comparing) {
+        comparisonStatus.textContent = `Could not read ${name}: ${failure.message ?? failure}`;
+      }
+      return;
+    }
+    showComparison(run.status, name);
+    if (comparisonSection.getBoundingClientRect().top > window.innerHeight * 0.75) {
+      comparisonSection.scrollIntoView({block: 'start', behavior: 'instant'});
+    }
+  }
+
+  const ARROW = ' → ';
+  const hexBytes = (hex) => hex.match(/../g).join(' ');
+
+  // A changed field's value as the JSON holds it: a name, a number, a play time or something
+  // worn; a side not in use has no name.
+  function valueText(value) {
+    if (value === null) return 'no file';
+    if (typeof value === 'boolean') return value ? 'in use' : 'not in use';
+    if (typeof value === 'string') return shownName(value);
+    if (typeof value === 'number') return String(value);
+    return 'text' in value ? value.text : value.name;
+  }
+
+  // Old and new; a checksum's stored and calculated bytes each from old to new, then whether they
+  // match, on each side when that changed.
+  function valuesText(change) {
+    if (change.field !== 'checksum') return valueText(change.old) + ARROW + valueText(change.new);
+    const {old: before, new: after} = change;
+    const matches = (checksum) => (checksum.matches ? 'matches' : 'does not match');
+    return `stored ${before.stored}${ARROW}${after.stored}, calculated ${before.calculated}` +
+      `${ARROW}${after.calculated}, ${matches(before)}` +
+      (before.matches === after.matches ? '' : ARROW + matches(after));
+  }
+
+  // A change: the field by its key in the JSON, then old and new, or what was gained, lost or
+  // changed in a list.
+  function changeEntry(change) {
+    const made = element('li');
+    made.append(element('code', change.field, 'field'), ':');
+    if ('old' in change) {
+      made.append(' ', element('span', valuesText(change), 'values'));
+    }
+    const listed = [];
+    if (change.gained?.length) listed.push(`gained: ${change.gained.join(', ')}`);
+    if (change.lost?.length) listed.push(`lost: ${change.lost.join(', ')}`);
+    for (const item of change.changed ?? []) {
+      listed.push(`${item.name}: ${item.old}${ARROW}${item.new}`);
+    }
+    if (listed.length > 0) {
+      const list = element('ul');
+      list.append(...listed.map((text) => element('li', text)));
+      made.append(list);
+    }
+    return made;
+  }
+
+  // Bytes in a table of their own box, which scrolls sideways rather than the page: a row for
+  // each run, its first cell its offset (the row's heading), each side's bytes in hexadecimal.
+  // `groups` heads the columns in groups of [label, columns], above `columns`.
+  function byteTable(caption, groups, columns, rows) {
+    const table = element('table', undefined, 'bytes');
+    table.append(element('caption', caption));
+    const head = table.createTHead();
+    const top = head.insertRow();
+    for (const [label, span] of groups) {
+      const cell = element('th', label);
+      cell.scope = 'colgroup';
+      cell.colSpan = span;
+      top.append(cell);
+    }
+    const labels = head.insertRow();
+    for (const label of columns) {
+      const cell = element('th', label);
+      cell.scope = 'col';
+      labels.append(cell);
+    }
+    const body = table.createTBody();
+    for (const {offsets, old, new: now} of rows) {
+      const row = body.insertRow();
+      const first = element('th', String(offsets[0]), 'number');
+      first.scope = 'row';
+      row.append(first, ...offsets.slice(1).map((offset) => element('td', String(offset),
+        'number')));
+      for (const hex of [old, now]) {
+        const cell = element('td', undefined, 'hex');
+        cell.append(element('span', hexBytes(hex)));
+        row.append(cell);
+      }
+    }
+    const box = element('div', undefined, 'bytes-box');
+    box.append(table);
+    return box;
+  }
+
+  const counted = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
+
+  function showComparison(status, newName) {
+    comparisonResult.replaceChildren();
+    if (status === 2) {
+      // What the program's standard error says of each save that cannot be loaded.
+      const lines = decoder.decode(core.error()).split('\n').filter((said) => said !== '');
+      comparisonStatus.replaceChildren(`${shownSaveName} and ${newName} cannot be compared:`,
+        ...lines.map((said) => element('span', core.safeText(said), 'program-line')));
+      return;
+    }
+    const comparison = JSON.parse(decoder.decode(core.output()));
+    if (comparison.same) {
+      comparisonStatus.textContent = `Nothing differs: ${newName} holds the same save as ` +
+        `${shownSaveName}.`;
+      return;
+    }
+    const header = comparison.header.length > 0;
+    comparisonStatus.textContent = `From ${shownSaveName} to ${newName}, ` +
+      (comparison.files.length > 0 ? counted(comparison.files.length, 'file') +
+        (header ? ' and the header' : '') : 'the header') + ' changed.';
+    const BYTES = [['Bytes', 2]];
+    for (const pair of comparison.files) {
+      const title = pair.old_file === pair.new_file ? `File ${pair.old_file}`
+        : `File ${pair.old_file}${ARROW}file ${pair.new_file}`;
+      const section = element('section', undefined, 'compared-file');
+      section.append(element('h3', title));
+      if (pair.changes.length > 0) {
+        const list = element('ul', undefined, 'changes');
+        list.append(...pair.changes.map(changeEntry));
+        section.append(part('Fields', list));
+      } else {
+        section.append(element('p', 'No field changed.'));
+      }
+      if (pair.bytes.length > 0) {
+        section.append(part(null, byteTable('Other bytes', [['Offset', 3], ...BYTES],
+          ['Slot', 'Old file', 'New file', 'Old', 'New'], pair.bytes.map((run) => ({
+            offsets: [run.slot_offset, run.old_offset, run.new_offset], old: run.old,
+            new: run.new})))));
+      }
+      comparisonResult.append(section);
+    }
+    if (header) {
+      const section = element('section', undefined, 'compared-file');
+      section.append(element('h3', 'Header'), part(null, byteTable('Header bytes',
+        [['Offset', 1], ...BYTES], ['File', 'Old', 'New'], comparison.header.map((run) => ({
+          offsets: [run.offset], old: run.old, new: run.new})))));
+      comparisonResult.append(section);
     }
   }
 
@@ -543,6 +726,9 @@
     if (fileInput.files.length > 0) openFile(fileInput.files[0]);
   });
   demoButton.addEventListener('click', openDemo);
+  compareInput.addEventListener('change', () => {
+    if (compareInput.files.length > 0) compareWith(compareInput.files[0]);
+  });
   panel.addEventListener('scroll', markOverflow, {passive: true});
   window.addEventListener('resize', markOverflow, {passive: true});
   openAnother.addEventListener('click', () => fileInput.click());

@@ -1,15 +1,15 @@
 // The WebAssembly core under node against the native program, on every kept fuzz input and on
 // the demo save: the same output, standard error and status for the whole session and for the
-// JSON dump, and the same output at the point where the session waits for the next line. And
-// what the bridge does with bytes the core has no room for: it refuses them, and the core goes
-// on as it was.
+// JSON dump, and the same output at the point where the session waits for the next line; and for
+// the comparison of two saves, as --diff --json. And what the bridge does with bytes the core has
+// no room for: it refuses them, and the core goes on as it was.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {fuzzInput, fuzzInputNames, linesAsBytes, loadCore, nativeAtWait, readSetup, runNative,
-  scratchDir} from './support.mjs';
+import {comparedSaves, fuzzInput, fuzzInputNames, linesAsBytes, loadCore, nativeAtWait,
+  readSetup, runNative, scratchDir} from './support.mjs';
 import {tourLines, walkLines} from './walks.mjs';
 
 const setup = readSetup(process.argv[2]);
@@ -58,6 +58,36 @@ for (const [name, lines] of Object.entries(walks)) {
   });
 }
 
+// The open save against another, each named as the native program names it.
+function compareSaves(name, oldSave, newSave) {
+  const oldPath = path.join(dir, `${name}-old.sav`);
+  const newPath = path.join(dir, `${name}-new.sav`);
+  fs.writeFileSync(oldPath, oldSave);
+  fs.writeFileSync(newPath, newSave);
+  core.setSave(oldSave, oldPath);
+  const native = runNative(setup, ['--diff', '--json', oldPath, newPath]);
+  const run = core.runComparison(newSave, newPath);
+  assert.deepEqual(Buffer.from(core.output()), native.output, 'comparison output');
+  assert.deepEqual(Buffer.from(core.error()), native.error, 'comparison standard error');
+  assert.equal(run.status, native.status, 'comparison status');
+  return run.status;
+}
+
+test('comparisons: each kept comparison input\'s two saves, and saves that cannot be loaded',
+  () => {
+    const kept = fuzzInputNames(setup).flatMap((name) => {
+      const saves = comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs, name)));
+      return saves ? [compareSaves(name.replace('/', '-'), saves.oldSave, saves.newSave)] : [];
+    });
+    assert.ok(kept.includes(1), 'a kept input compares saves that differ');
+    const short = demo.subarray(0, 3000);
+    for (const [name, oldSave, newSave, status] of [['same', demo, demo, 0],
+      ['new-short', demo, short, 2], ['old-short', short, demo, 2],
+      ['both-short', short, short, 2]]) {
+      assert.equal(compareSaves(name, oldSave, newSave), status, name);
+    }
+  });
+
 test('bytes the core has no room for are refused, and the last save stays in', async () => {
   const savePath = path.join(dir, 'last.sav');
   fs.writeFileSync(savePath, demo);
@@ -69,6 +99,8 @@ test('bytes the core has no room for are refused, and the last save stays in', a
     const huge = new Uint8Array(size);  // never touched, so never given memory
     assert.throws(() => core.setSave(huge, 'huge.sav'), RangeError, `a save of ${size} bytes`);
     assert.throws(() => core.runSession(huge), RangeError, `typed lines of ${size} bytes`);
+    assert.throws(() => core.runComparison(huge, 'huge.sav'), RangeError,
+      `a save of ${size} bytes to compare with`);
     core.runSession(typed);
     assert.deepEqual(Buffer.from(core.output()), native.output, `after ${size} bytes`);
     assert.deepEqual(Buffer.from(core.error()), native.error);

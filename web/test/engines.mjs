@@ -3,8 +3,9 @@
 // WebDriver BiDi), WebKitGTK through selenium-webdriver and WebKitWebDriver under Xvfb.
 //
 // A page here is a window of a given size on the page under test, with what the tests do to it:
-// run a function in it, wait for one to hold, choose a file, focus, type and press keys, click,
-// take a screenshot, and say which errors and dialogs it has seen.
+// run a function in it, wait for one to hold, choose a file (in the first file input, or in the
+// one a selector names), focus, type and press keys, click, take a screenshot, and say which
+// errors and dialogs it has seen.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
@@ -95,8 +96,8 @@ function puppeteerPage(engine, page, size, watched) {
       }
       return page.evaluate(fn, ...args);
     },
-    async chooseFile(filePath) {
-      await (await page.$(FILE_INPUT)).uploadFile(filePath);
+    async chooseFile(filePath, {input = FILE_INPUT} = {}) {
+      await (await page.$(input)).uploadFile(filePath);
     },
     focus: (selector) => page.focus(selector),
     type: (text) => keyboard.type(text),
@@ -252,8 +253,8 @@ function webkitPage(session, {By, Key}, size) {
         await sleep(15);
       }
     },
-    async chooseFile(filePath) {
-      await (await session.findElement(By.css(FILE_INPUT))).sendKeys(filePath);
+    async chooseFile(filePath, {input = FILE_INPUT} = {}) {
+      await (await session.findElement(By.css(input))).sendKeys(filePath);
     },
     focus: (selector) => session.executeScript(
       'document.querySelector(arguments[0]).focus()', selector),

@@ -13,8 +13,8 @@ import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemoryS
   logText, padKeys, policyViolations, screenshot, textOf, typeLine, visible, waitForOverview}
   from './browser.mjs';
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
-import {fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup, runNative,
-  scratchDir} from './support.mjs';
+import {comparedSaves, fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup,
+  runNative, scratchDir} from './support.mjs';
 import {everyScreenSteps, tourLines} from './walks.mjs';
 
 const [setupPath, engine, group] = process.argv.slice(2);
@@ -694,6 +694,217 @@ const groups = {
     });
   },
 
+  // The open save compared with another chosen in the second file input, against the native
+  // program's --diff --json on the same two files: what changed, the nothing-differs line, the
+  // core's line for a save that cannot be loaded, and the comparison cleared by another save; at
+  // a phone's width and a desktop's.
+  Comparison() {
+    // The saves, named as the page names them, so that the native program's lines name them
+    // alike: the demo save, the demo save played on as the comparison's kept fuzz input makes
+    // it, the demo save with a long run of bytes changed near its end, in its eighth file, which
+    // is not in use, a copy of the demo save, and its first 3,000 bytes twice. The program reads
+    // a path given twice once; the page always has two files.
+    const demo = fs.readFileSync(setup.demo_save);
+    const longRun = Uint8Array.from(demo);
+    for (let i = 0; i < 24; ++i) longRun[demo.length - 40 + i] = 0x10 + i;
+    const saves = {
+      'demo.sav': demo,
+      'played.sav': comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs, 'sessions',
+        'seed-comparison'))).newSave,
+      'long.sav': longRun,
+      'demo-copy.sav': demo,
+      'short.sav': demo.subarray(0, 3000),
+      'short-copy.sav': demo.subarray(0, 3000),
+    };
+    for (const [name, bytes] of Object.entries(saves)) {
+      fs.writeFileSync(path.join(dir, name), bytes);
+    }
+    const at = (name) => path.join(dir, name);
+    const COMPARE = '#compare-file';
+
+    // A change's old and new values as the page writes them from the JSON.
+    const valueText = (value) => {
+      if (value === null) return 'no file';
+      if (typeof value === 'boolean') return value ? 'in use' : 'not in use';
+      if (typeof value === 'string') return shownName(value);
+      if (typeof value !== 'object') return String(value);
+      return 'text' in value ? value.text : value.name;
+    };
+    const matches = (checksum) => (checksum.matches ? 'matches' : 'does not match');
+    const valuesText = ({field, old: before, new: after}) => (field === 'checksum'
+      ? `stored ${before.stored} → ${after.stored}, calculated ${before.calculated} → ` +
+        `${after.calculated}, ${matches(before)}` +
+        (before.matches === after.matches ? '' : ` → ${matches(after)}`)
+      : `${valueText(before)} → ${valueText(after)}`);
+    // What the page must show of the native program's comparison: a section for each pair of
+    // files and one for the header, each change's field, values and entries, and each run of
+    // bytes as the JSON has it, offsets first.
+    const expected = (json) => [
+      ...json.files.map((pair) => ({
+        heading: pair.old_file === pair.new_file ? `File ${pair.old_file}`
+          : `File ${pair.old_file} → file ${pair.new_file}`,
+        changes: pair.changes.map((change) => ({
+          field: change.field,
+          values: 'old' in change ? valuesText(change) : null,
+          listed: [...(change.gained?.length ? [`gained: ${change.gained.join(', ')}`] : []),
+            ...(change.lost?.length ? [`lost: ${change.lost.join(', ')}`] : []),
+            ...(change.changed ?? []).map((item) => `${item.name}: ${item.old} → ${item.new}`)],
+        })),
+        rows: pair.bytes.map((run) => Object.values(run)),
+      })),
+      ...(json.header.length > 0 ? [{heading: 'Header', changes: [],
+        rows: json.header.map((run) => Object.values(run))}] : []),
+    ];
+    // What the page shows, read back the same way: offsets as numbers, bytes as hexadecimal
+    // digits without the spaces between them.
+    const shown = (page) => page.evaluate(() => [...document.querySelectorAll(
+      '#comparison-result > section')].map((section) => ({
+      heading: section.querySelector('h3').textContent,
+      changes: [...section.querySelectorAll('.changes > li')].map((li) => ({
+        field: li.querySelector('.field').textContent,
+        values: li.querySelector('.values')?.textContent ?? null,
+        listed: [...li.querySelectorAll('li')].map((e) => e.textContent),
+      })),
+      rows: [...section.querySelectorAll('table tbody tr')].map((tr) =>
+        [...tr.cells].map((cell) => (cell.classList.contains('hex')
+          ? cell.textContent.replace(/\s/g, '') : Number(cell.textContent)))),
+    })));
+
+    // Chooses `newName` to compare the open save `oldName` with, and checks that the page shows
+    // what the native program says of the two: the line that sums it up, then what changed; or
+    // the line of standard error of each save that cannot be loaded. Returns the status.
+    async function expectComparison(page, oldName, newName) {
+      const native = runNative(setup, ['--diff', '--json', oldName, newName], undefined,
+        {cwd: dir});
+      const lines = native.error.toString('utf8').split('\n').filter((line) => line !== '');
+      const json = native.status === 2 ? {files: [], header: []} : JSON.parse(native.output);
+      const differ = json.files.length;
+      const header = json.header.length > 0;
+      const summary = {
+        0: `Nothing differs: ${newName} holds the same save as ${oldName}.`,
+        1: `From ${oldName} to ${newName}, ` + (differ > 0
+          ? `${differ} file${differ === 1 ? '' : 's'}${header ? ' and the header' : ''}`
+          : 'the header') + ' changed.',
+        2: `${oldName} and ${newName} cannot be compared:${lines.join('')}`,
+      }[native.status];
+      await page.chooseFile(at(newName), {input: COMPARE});
+      await expectText(page, '#comparison-status', summary, `${oldName} against ${newName}`);
+      assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
+        '#comparison-status .program-line')].map((e) => e.textContent)), lines);
+      assert.deepEqual(await shown(page), expected(json));
+      assert.equal(await visible(page, '#comparison'), true);
+      return native.status;
+    }
+
+    const openSave = async (name) => {
+      const page = await openWith(at(name));
+      assert.equal(await page.evaluate((input) => document.querySelector(input).disabled,
+        COMPARE), false, 'a comparison may be chosen once a save is open');
+      return page;
+    };
+
+    for (const [oldName, newName, status] of [['demo.sav', 'played.sav', 1],
+      ['played.sav', 'demo.sav', 1], ['demo.sav', 'long.sav', 1],
+      ['demo.sav', 'demo-copy.sav', 0]]) {
+      test(`${oldName} against ${newName}: what --diff --json says, in its order`, async () => {
+        const page = await openSave(oldName);
+        assert.equal(await expectComparison(page, oldName, newName), status);
+        await noErrors(page);
+      });
+    }
+
+    for (const [oldName, newName] of [['demo.sav', 'short.sav'], ['short.sav', 'demo.sav'],
+      ['short.sav', 'short-copy.sav']]) {
+      test(`${oldName} against ${newName}: the core's line for each save that cannot be ` +
+        'loaded, and the page goes on', async () => {
+        const page = await openSave(oldName);
+        const screen = await logText(page);
+        assert.equal(await expectComparison(page, oldName, newName), 2);
+        // The open save is as it was: its screens go on, and another comparison is made.
+        assert.equal(await logText(page), screen);
+        await typeLine(page, '2');
+        await expectLog(page, await nativeShows(at(oldName), ['2']), 'the screens go on');
+        await expectComparison(page, oldName, 'played.sav');
+        await noErrors(page);
+      });
+    }
+
+    test('another save clears the comparison, and the next one compares with it', async () => {
+      const page = await openPage();
+      assert.deepEqual(await page.evaluate((input) => [document.querySelector(input).disabled,
+        document.querySelector('#compare-hint').textContent.startsWith('Open a save first')],
+      COMPARE), [true, true], 'no comparison before a save is open');
+      assert.equal(await visible(page, '#comparison'), false);
+      await page.chooseFile(at('demo.sav'));
+      await waitForOverview(page);
+      assert.equal(await expectComparison(page, 'demo.sav', 'played.sav'), 1);
+      const left = () => page.evaluate((input) => ({
+        hidden: document.querySelector('#comparison').hidden,
+        chosen: document.querySelector(input).value,
+        shown: document.querySelector('#comparison').textContent.trim(),
+      }), COMPARE);
+      for (const [opened, open, other] of [
+        ['played.sav', () => page.chooseFile(at('played.sav')), 'demo.sav'],
+        ['demo.sav', () => page.click('#demo'), 'played.sav']]) {
+        await open();
+        await page.waitFor((name) => document.querySelector('#overview-status').textContent
+          .startsWith(`${name}: `), opened);
+        assert.deepEqual(await left(), {hidden: true, chosen: '', shown: 'What changed'},
+          `the comparison once ${opened} is open`);
+        assert.equal(await expectComparison(page, opened, other), 1);
+      }
+      await noErrors(page);
+    });
+
+    // The page no wider than the window, text of 12 px at least, and at the phone's width every
+    // control 44 px square at least and every table inside the window. A screenshot of each
+    // view, in the dark scheme too where the driver can ask for it.
+    for (const [width, height] of [[1280, 800], [360, 740]]) {
+      for (const scheme of engine === 'chromium' ? ['light', 'dark'] : ['light']) {
+        test(`the comparison at ${width}x${height}, ${scheme}`, async () => {
+          const page = await openPage({width, height});
+          if (scheme === 'dark') {
+            await page.puppeteer.emulateMediaFeatures([{name: 'prefers-color-scheme',
+              value: 'dark'}]);
+          }
+          const look = (view) => screenshot(page, setup,
+            `${width}-${view}${scheme === 'dark' ? '-dark' : ''}`);
+          await look('compare-no-save');
+          await page.chooseFile(at('demo.sav'));
+          await waitForOverview(page);
+          for (const [newName, view] of [['played.sav', 'comparison'],
+            ['long.sav', 'comparison-long-run'], ['short.sav', 'comparison-refused'],
+            ['demo-copy.sav', 'comparison-same']]) {
+            await expectComparison(page, 'demo.sav', newName);
+            const seen = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
+            const where = `${width}x${height}, ${view}`;
+            assert.ok(seen.pageWidth <= seen.width, `${where}: the page is ${seen.pageWidth} px`);
+            assert.ok(seen.smallestText.size >= 12,
+              `${where}: text of ${seen.smallestText.size} px (${seen.smallestText.what})`);
+            if (width <= 400) {
+              for (const control of seen.controls) {
+                assert.ok(control.width >= 44 && control.height >= 44,
+                  `${where}: ${control.what} is ${control.width}x${control.height} px`);
+              }
+              for (const table of seen.tables) {
+                assert.ok(table.right <= seen.width, `${where}: ${table.what} ends at ` +
+                  table.right);
+              }
+            }
+            await page.evaluate(() => document.querySelector('#comparison')
+              .scrollIntoView({block: 'start', behavior: 'instant'}));
+            await look(view);
+            if (await page.evaluate(() => document.querySelector('#comparison table') !== null)) {
+              await page.evaluate(() => [...document.querySelectorAll('#comparison table')].at(-1)
+                .scrollIntoView({block: 'end', behavior: 'instant'}));
+              await look(`${view}-last-table`);
+            }
+          }
+        });
+      }
+    }
+  },
+
   // Every request the page makes, through a whole visit: none but the page itself.
   Requests() {
     test('the page requests nothing beyond itself', async () => {
@@ -722,6 +933,9 @@ const groups = {
       await page.click('#demo');
       await waitForOverview(page);
       await page.click('#files > li:nth-child(5) .file-open');
+      await page.chooseFile(setup.demo_save, {input: '#compare-file'});
+      await page.waitFor(() => document.querySelector('#comparison-status').textContent
+        .startsWith('Nothing differs'));
       await catchDownloads(page);
       await page.click('#download');
       await page.chooseFile(saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
@@ -758,15 +972,17 @@ const groups = {
   // least; at the phone's width, every control outside the panel 44 px square at least, every
   // table inside the window, and nothing wider than it. A screenshot of each view.
   Layout() {
-    test('one file chooser first, one line box and one log, for tests from outside', async () => {
-      const page = await openPage();
-      assert.deepEqual(await page.evaluate((selectors) => [
-        document.querySelectorAll(selectors.file).length,
-        document.querySelector(selectors.file).id,
-        document.querySelectorAll(selectors.line).length,
-        document.querySelectorAll(selectors.log).length],
-      {file: FILE_INPUT, line: LINE_INPUT, log: LOG}), [1, 'save-file', 1, 1]);
-    });
+    test('the save\'s file chooser first, one line box and one log, for tests from outside',
+      async () => {
+        const page = await openPage();
+        assert.deepEqual(await page.evaluate((selectors) => [
+          [...document.querySelectorAll(selectors.file)].map((input) => input.id),
+          document.querySelector(selectors.file).id,
+          document.querySelectorAll(selectors.line).length,
+          document.querySelectorAll(selectors.log).length],
+        {file: FILE_INPUT, line: LINE_INPUT, log: LOG}),
+        [['save-file', 'compare-file'], 'save-file', 1, 1]);
+      });
 
     const sizes = engine === 'chromium'
       ? [[1280, 800], [1366, 768], [360, 740, {touch: true}]]
@@ -895,6 +1111,17 @@ const groups = {
           await view('the overview and the main menu');
           await page.click('#files > li:nth-child(5) button');
           await view('the details of file 5');
+          const playedOn = path.join(dir, 'played.sav');
+          fs.writeFileSync(playedOn, comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs,
+            'sessions', 'seed-comparison'))).newSave);
+          for (const [compared, name, drawn] of [[playedOn, 'a comparison', 'changed.'],
+            [saveFromFuzzInput('sessions/seed-save-short', 'short.sav'),
+              'a comparison with a file too short', 'cannot be compared:']]) {
+            await page.chooseFile(compared, {input: '#compare-file'});
+            await page.waitFor((said) => document.querySelector('#comparison-status')
+              .textContent.includes(said), drawn);
+            await view(name);
+          }
           for (const [line, name] of everyScreenSteps()) {
             await typeLine(page, line);
             if (name) await view(name);

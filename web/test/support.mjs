@@ -1,5 +1,6 @@
 // What the web tests share: the paths the build wrote, the core loaded under node, the native
-// program run on the same save and lines, and the fuzz targets' kept inputs taken apart.
+// program run on the same save and lines, and the fuzz targets' kept inputs taken apart, the
+// comparison's two saves too.
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
@@ -34,6 +35,28 @@ export function fuzzInput(setup, name) {
 export function fuzzInputNames(setup) {
   return fs.readdirSync(setup.fuzz_inputs).flatMap((folder) =>
     fs.readdirSync(path.join(setup.fuzz_inputs, folder)).map((name) => `${folder}/${name}`)).sort();
+}
+
+// A kept input of the session target's comparison mode, or null for another mode: the old save
+// as kept, and the new one that the typed input makes from a copy of it (fuzz/fuzz_input.hpp):
+// past the byte naming a pair of files, when the input gives one, triples of offset (low byte
+// first) and value, each setting a byte, after the copy is cut or grown to the length that the
+// last one or two bytes give, if any.
+export function comparedSaves(bytes) {
+  const COMPARISON_MODE = 1;
+  const PAIR_GIVEN = 1;  // of the piece bits, above the three bits of the mode
+  if ((bytes[0] & 7) !== COMPARISON_MODE) return null;
+  const {save, typed: all} = splitFuzzInput(bytes);
+  const typed = (bytes[0] >> 3) & PAIR_GIVEN && all.length > 0 ? all.subarray(1) : all;
+  const patched = typed.length - typed.length % 3;
+  const length = typed.subarray(patched);
+  const changed = new Uint8Array(length.length > 0 ? length[0] | (length[1] ?? 0) << 8
+    : save.length);
+  changed.set(save.subarray(0, changed.length));
+  for (let i = 0; i < patched && changed.length > 0; i += 3) {
+    changed[(typed[i] | typed[i + 1] << 8) % changed.length] = typed[i + 2];
+  }
+  return {oldSave: save, newSave: changed};
 }
 
 export function scratchDir(setup, name) {
