@@ -276,16 +276,12 @@ WRONG_DOCUMENTS = [
 ]
 
 
-def check_rejects(schema_path, writer):
-    validator = jsonschema.Draft202012Validator(load_json(schema_path))
-    with tempfile.TemporaryDirectory() as folder:
-        write_dumps(writer, folder)
-        demo = load_json(pathlib.Path(folder) / "demo.json")
-    errors = errors_of(validator, demo)
-    expect(not errors, "the demo save's dump itself is rejected:\n" + describe(errors))
+# Each of `wrong` (what, a change to a copy of `valid`, the path of its fault) must be rejected,
+# and only at or under that path.
+def expect_rejected_at_faults(validator, valid, wrong):
     failures = []
-    for what, change, fault in WRONG_DOCUMENTS:
-        document = copy.deepcopy(demo)
+    for what, change, fault in wrong:
+        document = copy.deepcopy(valid)
         change(document)
         errors = errors_of(validator, document)
         if not errors:
@@ -294,6 +290,16 @@ def check_rejects(schema_path, writer):
             failures.append(f"{what}: rejected elsewhere than /{'/'.join(map(str, fault))}:\n"
                             + describe(errors))
     expect(not failures, "\n".join(failures))
+
+
+def check_rejects(schema_path, writer):
+    validator = jsonschema.Draft202012Validator(load_json(schema_path))
+    with tempfile.TemporaryDirectory() as folder:
+        write_dumps(writer, folder)
+        demo = load_json(pathlib.Path(folder) / "demo.json")
+    errors = errors_of(validator, demo)
+    expect(not errors, "the demo save's dump itself is rejected:\n" + describe(errors))
+    expect_rejected_at_faults(validator, demo, WRONG_DOCUMENTS)
     return f"{len(WRONG_DOCUMENTS)} wrong documents rejected, each at its fault"
 
 
@@ -519,19 +525,10 @@ def check_comparison_rejects(schema_path, writer):
         played_on = write_comparisons(writer, folder)["played-on"]
     errors = errors_of(validator, played_on)
     expect(not errors, "the demo save's comparison itself is rejected:\n" + describe(errors))
-    failures = []
-    for what, change, fault in WRONG_COMPARISONS:
-        document = copy.deepcopy(played_on)
-        if isinstance(fault, str):  # the first change of that field
-            fault = change_of(played_on, fault)
-        change(document)
-        errors = errors_of(validator, document)
-        if not errors:
-            failures.append(f"{what}: accepted")
-        elif any(list(error.absolute_path)[:len(fault)] != fault for error in errors):
-            failures.append(f"{what}: rejected elsewhere than /{'/'.join(map(str, fault))}:\n"
-                            + describe(errors))
-    expect(not failures, "\n".join(failures))
+    # A fault named by a field is at the first change of that field.
+    expect_rejected_at_faults(validator, played_on, [
+        (what, change, change_of(played_on, fault) if isinstance(fault, str) else fault)
+        for what, change, fault in WRONG_COMPARISONS])
     return f"{len(WRONG_COMPARISONS)} wrong comparisons rejected, each at its fault"
 
 
