@@ -201,40 +201,35 @@ TEST(OutputFailureTest, OutputIntoTheSaveFileItselfIsRefusedAndTheSaveKeepsEvery
         return "grimspire-inspect: '" + path +
                "' is also the standard output; nothing was written\n";
     };
-    for (const bool json : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name + (json ? " (JSON)" : ""));
-            const TempSaveFile save(bytes);
-            const Redirect into_save{c.into_save, save.path()};
-            std::vector<std::string> arguments{save.path(), "ignored"};
-            if (json) arguments.insert(arguments.begin(), "--json");
-            const Finished finished =
-                run_program(arguments, walk.redirect(), c.output_into_save ? into_save : CAPTURED,
-                            c.error_into_save ? into_save : CAPTURED);
-            EXPECT_EQ(finished.status, 1);
-            EXPECT_EQ(read_whole(save.path()), original);
-            if (!c.output_into_save) {
-                EXPECT_EQ(finished.output, "");
-            }
-            if (!c.error_into_save) {
-                EXPECT_EQ(finished.error, said(save.path()));
-            }
-        }
-    }
-    // The comparison refuses it too, whichever of its two saves it is, with its status for trouble.
+    // The menus, the dump and the comparison, whichever of its two saves it is (with its status
+    // for trouble): SAVE stands for the save the streams go into, OTHER for another one.
+    struct Mode {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Mode modes[] = {
+        {"menus", {"SAVE", "ignored"}, 1},
+        {"JSON", {"--json", "SAVE", "ignored"}, 1},
+        {"--diff, OLD", {"--diff", "SAVE", "OTHER"}, 2},
+        {"--diff, NEW", {"--diff", "OTHER", "SAVE"}, 2},
+    };
     const TempSaveFile other(bytes);
-    for (const bool save_is_new : {false, true}) {
+    for (const Mode& mode : modes) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.name + (save_is_new ? " (--diff, NEW)" : " (--diff, OLD)"));
+            SCOPED_TRACE(c.name + " (" + mode.name + ")");
             const TempSaveFile save(bytes);
             const Redirect into_save{c.into_save, save.path()};
-            const std::vector<std::string> arguments{"--diff",
-                                                     save_is_new ? other.path() : save.path(),
-                                                     save_is_new ? save.path() : other.path()};
+            std::vector<std::string> arguments = mode.arguments;
+            for (std::string& argument : arguments) {
+                argument = argument == "SAVE"    ? save.path()
+                           : argument == "OTHER" ? other.path()
+                                                 : argument;
+            }
             const Finished finished =
                 run_program(arguments, walk.redirect(), c.output_into_save ? into_save : CAPTURED,
                             c.error_into_save ? into_save : CAPTURED);
-            EXPECT_EQ(finished.status, 2);
+            EXPECT_EQ(finished.status, mode.status);
             EXPECT_EQ(read_whole(save.path()), original);
             if (!c.output_into_save) {
                 EXPECT_EQ(finished.output, "");
