@@ -60,8 +60,8 @@
   let exitChosen = false;  // whether the session ended by Exit, not by a file it could not read
   let dump = null;  // the JSON dump's bytes, for saving
   let opening = 0;  // the latest file chosen; an older one still being read is dropped
-  let comparing = 0;  // the latest comparison chosen; one still being read when it changes is
-  // dropped
+  // The latest comparison chosen; one still being read when another is chosen is dropped.
+  let comparing = 0;
 
   // A finger has no keyboard to spare: on a touch screen the line box is not focused for it,
   // which would cover half the screen with a keyboard nobody asked for.
@@ -328,12 +328,21 @@
       markOverflow();
       // The files in view, on a window too short to show them under the chooser.
       const files = overview.hidden ? overviewStatus : fileList;
-      if (files.getBoundingClientRect().top > window.innerHeight * 0.75) {
-        overviewHeading.scrollIntoView({block: 'start', behavior: 'instant'});
-      }
+      bringUp(overviewHeading, files);
     };
     if (document.hidden) setTimeout(later);
     else requestAnimationFrame(() => setTimeout(later));
+  }
+
+  // The part of a chosen file that a save holds: all that the core reads of it.
+  const saveBytesOf = async (file) =>
+    new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+
+  // Scrolls `heading` to the top when `shown`, what it heads, starts low in a short window.
+  function bringUp(heading, shown) {
+    if (shown.getBoundingClientRect().top > window.innerHeight * 0.75) {
+      heading.scrollIntoView({block: 'start', behavior: 'instant'});
+    }
   }
 
   // Reads no more of the file than the core reads of a save, so that a file of any size opens
@@ -349,7 +358,7 @@
     const name = core.safeText(file.name);
     fileStatus.textContent = `Reading ${name}…`;
     try {
-      const bytes = new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+      const bytes = await saveBytesOf(file);
       if (ticket !== opening) return;
       openSave(bytes, file.name, file.size, (shown) => (bytes.length === file.size
         ? `${shown}: ${count(file.size)} bytes, read in this browser.`
@@ -388,8 +397,8 @@
     comparisonResult.replaceChildren();
   }
 
-  // Reads no more of the file than a save holds, as openFile does, and compares the open save
-  // with it. The open save stays as it was whatever happens to this one.
+  // Reads the file as openFile does and compares the open save with it. The open save stays as
+  // it was whatever happens to this one.
   async function compareWith(file) {
     if (!core) return;
     const ticket = ++comparing;
@@ -399,7 +408,7 @@
     comparisonSection.hidden = false;
     let run;
     try {
-      const bytes = new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+      const bytes = await saveBytesOf(file);
       if (ticket !== comparing) return;
       run = core.runComparison(bytes, file.name);
     } catch (failure) {
@@ -409,9 +418,7 @@
       return;
     }
     showComparison(run.status, name);
-    if (comparisonSection.getBoundingClientRect().top > window.innerHeight * 0.75) {
-      comparisonSection.scrollIntoView({block: 'start', behavior: 'instant'});
-    }
+    bringUp(comparisonSection, comparisonSection);
   }
 
   const ARROW = ' → ';
