@@ -112,6 +112,18 @@ def errors_of(validator, document):
     return sorted(validator.iter_errors(document), key=lambda error: list(error.absolute_path))
 
 
+# What is wrong with `document`, named `name`: what the schema rejects, or else its keys out of
+# the schema's order; nothing when it is right.
+def faults_of(validator, schema, name, document):
+    errors = errors_of(validator, document)
+    if errors:
+        return [f"{name}:\n{describe(errors)}"]
+    faults = list(order_faults(document, schema, schema))
+    if faults:
+        return [f"{name}: keys out of the schema's order at\n  " + "\n  ".join(faults)]
+    return []
+
+
 def describe(errors):
     return "\n".join(f"  at /{'/'.join(map(str, e.absolute_path))}: {e.message[:300]}"
                      for e in errors)
@@ -177,15 +189,7 @@ def check_dumps(schema_path, writer, fuzz_inputs):
         expect(any(name.startswith("fuzz-") for name in names), "no dump of a fuzz input")
         failures = []
         for dump in dumps:
-            document = load_json(dump)
-            errors = errors_of(validator, document)
-            if errors:
-                failures.append(f"{dump.name}:\n{describe(errors)}")
-                continue
-            faults = list(order_faults(document, schema, schema))
-            if faults:
-                failures.append(f"{dump.name}: keys out of the schema's order at\n  "
-                                + "\n  ".join(faults))
+            failures += faults_of(validator, schema, dump.name, load_json(dump))
         expect(not failures, "dumps the schema rejects:\n" + "\n".join(failures))
     return f"{len(dumps)} dumps valid ({summary})"
 
@@ -439,13 +443,10 @@ def check_comparisons(schema_path, writer):
     failures = []
     seen = set()
     for name, document in documents.items():
-        errors = errors_of(validator, document)
-        if errors:
-            failures.append(f"{name}.json:\n{describe(errors)}")
+        found = faults_of(validator, schema, f"{name}.json", document)
+        if found:
+            failures += found
             continue
-        faults = list(order_faults(document, schema, schema))
-        if faults:
-            failures.append(f"{name}.json: keys out of the schema's order at\n  " + "\n  ".join(faults))
         seen |= {change["field"] for file in document["files"] for change in file["changes"]}
     expect(not failures, "comparisons the schema rejects:\n" + "\n".join(failures))
     unseen = fields_named(schema) - seen
