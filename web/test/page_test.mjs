@@ -37,6 +37,10 @@ function saveFromFuzzInput(inputName, fileName) {
   return savePath;
 }
 
+// The demo save played on, as the comparison's kept fuzz input makes it from the demo save.
+const playedOnSave = () => comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs, 'sessions',
+  'seed-comparison'))).newSave;
+
 // What the native program shows after `lines`: the log must hold exactly that.
 async function nativeShows(savePath, lines) {
   return (await nativeAtWait(setup, savePath, linesAsBytes(lines))).shown;
@@ -709,8 +713,7 @@ const groups = {
     for (let i = 0; i < 24; ++i) longRun[demo.length - 40 + i] = 0x10 + i;
     const saves = {
       'demo.sav': demo,
-      'played.sav': comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs, 'sessions',
-        'seed-comparison'))).newSave,
+      'played.sav': playedOnSave(),
       'long.sav': longRun,
       'demo-copy.sav': demo,
       'short.sav': demo.subarray(0, 3000),
@@ -1112,8 +1115,7 @@ const groups = {
           await page.click('#files > li:nth-child(5) button');
           await view('the details of file 5');
           const playedOn = path.join(dir, 'played.sav');
-          fs.writeFileSync(playedOn, comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs,
-            'sessions', 'seed-comparison'))).newSave);
+          fs.writeFileSync(playedOn, playedOnSave());
           for (const [compared, name, drawn] of [[playedOn, 'a comparison', 'changed.'],
             [saveFromFuzzInput('sessions/seed-save-short', 'short.sav'),
               'a comparison with a file too short', 'cannot be compared:']]) {
