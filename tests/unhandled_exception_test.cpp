@@ -30,8 +30,8 @@ TEST(UnhandledExceptionTest, EndsByAbortAfterOneLineOfTheProgramsOwn) {
     struct Case {
         const char* what;
         void (*run)();
-        const char*
-            line;  // standard error's first line, whole (an emulator may add its own after it)
+        // Standard error's first line, whole (an emulator may add its own after it).
+        const char* line;
     };
     const Case cases[] = {
         {"out of memory", escape<throw_bad_alloc>, "^grimspire-inspect: out of memory\n"},
