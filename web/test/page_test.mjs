@@ -451,6 +451,7 @@ const groups = {
       await expectLog(page, await nativeShows(setup.demo_save, []), 'the next file opens');
       await typeLine(page, '2');
       await expectLog(page, await nativeShows(setup.demo_save, ['2']));
+      await waitForOverview(page);  // drawn after the screens, on the next frame
       assert.equal(await visible(page, '#overview'), true);
       assert.equal(await visible(page, '#session-end'), false);
     });
@@ -633,6 +634,7 @@ const groups = {
       await expectLog(page, await nativeShows(setup.demo_save, []));
       await typeLine(page, '2');
       await expectLog(page, await nativeShows(setup.demo_save, ['2']));
+      await waitForOverview(page);  // drawn after the screens, on the next frame
       assert.equal(await visible(page, '#overview'), true);
       await noErrors(page);
     });
