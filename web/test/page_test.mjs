@@ -41,6 +41,16 @@ function saveFromFuzzInput(inputName, fileName) {
 const playedOnSave = () => comparedSaves(fs.readFileSync(path.join(setup.fuzz_inputs, 'sessions',
   'seed-comparison'))).newSave;
 
+// The dialogs `page` has opened, as soon as there is one, or none after `ms`.
+async function dialogsWithin(page, ms) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const seen = await page.dialogs();
+    if (seen.length > 0 || Date.now() > deadline) return seen;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 // What the native program shows after `lines`: the log must hold exactly that.
 async function nativeShows(savePath, lines) {
   return (await nativeAtWait(setup, savePath, linesAsBytes(lines))).shown;
@@ -514,8 +524,9 @@ const groups = {
       await blank.evaluate((content) => {
         document.body.innerHTML = `<pre>${content}</pre>`;
       }, text);
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      assert.deepEqual(await blank.dialogs(), [''], 'the names alert where they are markup');
+      // The image fails to load before its handler runs, later on a busy machine.
+      assert.deepEqual(await dialogsWithin(blank, 10_000), [''],
+        'the names alert where they are markup');
     });
 
     test('a file dropped on the page opens', async () => {
