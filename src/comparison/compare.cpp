@@ -14,7 +14,7 @@ namespace {
 // The longest runs of bytes that differ between `before` and `after` where `explained` is false.
 std::vector<ByteRange> runs_of(std::span<const std::uint8_t> before,
                                std::span<const std::uint8_t> after,
-                               std::span<const bool> explained) {
+                               const std::vector<bool>& explained) {
     std::vector<ByteRange> runs;
     bool in_run = false;
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -131,7 +131,8 @@ std::optional<FileComparison> compare_files(const SlotRecord& before, std::size_
     } else if (before.in_use) {
         pair.changes = field_changes(before, after);
     }
-    std::array<bool, SLOT_SIZE> explained{};
+    // On the heap, as the saves are: the stack may be small.
+    std::vector<bool> explained(SLOT_SIZE);
     for (const Change& change : pair.changes) {
         for (const ByteRange range : change.bytes) {
             std::fill_n(explained.begin() + static_cast<std::ptrdiff_t>(range.offset), range.size,
@@ -160,7 +161,7 @@ Comparison compare_saves(const SaveArea& old_save, const SaveArea& new_save,
         return comparison;
     }
     comparison.header =
-        runs_of(old_save.header, new_save.header, std::array<bool, SLOT_BASE_OFFSET>{});
+        runs_of(old_save.header, new_save.header, std::vector<bool>(SLOT_BASE_OFFSET));
     for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
         add(k, k);
     }

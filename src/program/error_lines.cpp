@@ -57,6 +57,12 @@ std::string refused_kind_line(std::string_view path, FileKind kind) {
     return line({quoted(path), " is ", kind_name(kind)});
 }
 
+std::string replaced_while_opened_line(std::string_view path) {
+    return line({quoted(path),
+                 " changed while it was read: another file took its place as it was "
+                 "opened"});
+}
+
 std::string output_into_save_line(std::string_view path) {
     return line({quoted(path), " is also the standard output; nothing was written"});
 }

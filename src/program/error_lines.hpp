@@ -12,6 +12,8 @@ namespace grimspire {
 std::string open_failure_line(std::string_view path, int error_number);
 // Why a file that opened is refused before a byte of it is read; `kind` is not Regular.
 std::string refused_kind_line(std::string_view path, FileKind kind);
+// The path named a regular file when it was looked at and another file when it was opened.
+std::string replaced_while_opened_line(std::string_view path);
 // Standard output is the save file itself, so nothing was written to it.
 std::string output_into_save_line(std::string_view path);
 std::string load_failure_line(std::string_view name, const LoadFailure& failure);

@@ -1,6 +1,7 @@
 #include "program/program.hpp"
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,14 +87,35 @@ struct Refusal {
 };
 
 std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::string& path) {
-    if (!opened.file) {
+    if (opened.open_error != 0) {
         return Refusal{std::string(OPEN_FAILURE_MESSAGE),
                        open_failure_line(path, opened.open_error)};
     }
     if (opened.kind != FileKind::Regular) {
         return Refusal{seek_failure(0).message, refused_kind_line(path, opened.kind)};
     }
+    if (opened.replaced || !opened.file) {
+        return Refusal{std::string(OPEN_FAILURE_MESSAGE), replaced_while_opened_line(path)};
+    }
     return std::nullopt;
+}
+
+// The real program holds nothing its parent left open once its saves are open: the saves are
+// opened first, so that a path such as /dev/fd/N names what the parent handed down, and every
+// other descriptor above standard error is closed before a byte is read. A run in a test's or the
+// fuzzer's process closes nothing of its host's.
+void close_inherited(Confinement confinement, std::initializer_list<const OpenedSaveFile*> saves) {
+    if (confinement != Confinement::Sandbox) {
+        return;
+    }
+    std::array<int, sandbox::MAX_KEPT_DESCRIPTORS> kept{};
+    std::size_t count = 0;
+    for (const OpenedSaveFile* save : saves) {
+        if (save->file && count < kept.size()) {
+            kept[count++] = save->file->descriptor();
+        }
+    }
+    sandbox::close_inherited_descriptors(std::span<const int>(kept.data(), count));
 }
 
 // A save file the run opened, under the path it was named by.
@@ -131,94 +153,17 @@ void report_ignored(const CommandLine& command, OutputSink& error) {
     }
 }
 
-// The save file a run of the menus or the dump reads, opened, checked and confined to; or the
-// status the run ends with there, having said why. Every failure ends with status 1 so that a
-// script can tell it from a normal exit. The menus also show their own message of a refusal on
-// standard output; the dump's standard output carries only JSON.
-struct Opening {
-    OpenedSaveFile opened;
-    std::optional<int> ended;
-};
-
-Opening open_to_read(const CommandLine& command, OutputSink& output, OutputSink& error,
-                     Confinement confinement, bool menus) {
-    const std::string& path = command.argument;
-    Opening opening{open_save_file(path.c_str()), std::nullopt};
-    if (writes_into_a_save({{opening.opened, path}}, output, error)) {
-        opening.ended = 1;
-        return opening;
-    }
-    report_ignored(command, error);
-    if (const auto refused = refusal_of(opening.opened, path)) {
-        opening.ended = menus ? write_whole(output, error, refused->screen_message, 1) : 1;
-        write_to_error(error, refused->reason);
-        return opening;
-    }
-    if (!confine(*opening.opened.file, confinement, error)) {
-        opening.ended = 1;
-    }
-    return opening;
-}
-
-int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& output,
-                 OutputSink& error, Confinement confinement) {
-    const Opening opening = open_to_read(command, output, error, confinement, true);
-    return opening.ended
-               ? *opening.ended
-               : run_loaded_session(*opening.opened.file, input, output, error, command.argument);
-}
-
-int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
-              Confinement confinement) {
-    const Opening opening = open_to_read(command, output, error, confinement, false);
-    return opening.ended ? *opening.ended
-                         : run_json_dump(*opening.opened.file, output, error, command.argument);
-}
-
-// Both saves are opened, and checked as the dump checks its one, before either is read; each
-// refusal is said, and any one ends the run. One path given twice is opened once.
-int compare_files(const CommandLine& command, OutputSink& output, OutputSink& error,
-                  Confinement confinement) {
-    const std::string& old_path = command.argument;
-    const std::string& new_path = command.new_path;
-    const OpenedSaveFile old_opened = open_save_file(old_path.c_str());
-    const bool one_file = new_path == old_path;
-    const OpenedSaveFile new_opened =
-        one_file ? OpenedSaveFile{} : open_save_file(new_path.c_str());
-    const bool into_a_save =
-        one_file
-            ? writes_into_a_save({{old_opened, old_path}}, output, error)
-            : writes_into_a_save({{old_opened, old_path}, {new_opened, new_path}}, output, error);
-    if (into_a_save) {
-        return COMPARISON_TROUBLE_STATUS;
-    }
-    const auto refused = [&error](const OpenedSaveFile& opened, const std::string& path) {
-        const auto refusal = refusal_of(opened, path);
-        if (refusal) {
-            write_to_error(error, refusal->reason);
-        }
-        return refusal.has_value();
-    };
-    const bool old_refused = refused(old_opened, old_path);
-    if ((!one_file && refused(new_opened, new_path)) || old_refused) {
-        return COMPARISON_TROUBLE_STATUS;
-    }
-    if (!confine(*old_opened.file, confinement, error,
-                 one_file ? nullptr : new_opened.file.get())) {
-        return COMPARISON_TROUBLE_STATUS;
-    }
-    const ComparisonRequest request{command.json, command.files};
-    DescriptorSaveFile& new_file = one_file ? *old_opened.file : *new_opened.file;
-    return run_comparison(*old_opened.file, new_file, request, output, error, old_path, new_path);
-}
-
-}  // namespace
-
-int run_comparison(SaveFile& old_save, SaveFile& new_save, const ComparisonRequest& request,
-                   OutputSink& output, OutputSink& error, std::string_view old_name,
-                   std::string_view new_name) {
+// The two saves a comparison reads, kept off the stack together.
+struct SaveAreas {
     SaveArea old_area;
     SaveArea new_area;
+};
+
+int compare_into(SaveAreas& areas, SaveFile& old_save, SaveFile& new_save,
+                 const ComparisonRequest& request, OutputSink& output, OutputSink& error,
+                 std::string_view old_name, std::string_view new_name) {
+    SaveArea& old_area = areas.old_area;
+    SaveArea& new_area = areas.new_area;
     bool loaded = true;
     const auto load = [&](SaveFile& file, SaveArea& area, std::string_view name) {
         try {
@@ -249,11 +194,11 @@ int run_comparison(SaveFile& old_save, SaveFile& new_save, const ComparisonReque
     return comparison.same() ? SAVES_SAME_STATUS : SAVES_DIFFER_STATUS;
 }
 
-int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
-                       OutputSink& error, std::string_view file_name) {
+int run_session_into(SaveImage& image, SaveFile& save_file, InputSource& input, OutputSink& output,
+                     OutputSink& error, std::string_view file_name) {
     Console console(input, output);
     try {
-        Session session{console, SaveImage{}};
+        Session session{console, image};
         try {
             load_save_image(save_file, session.image);
         } catch (const LoadFailure& failure) {
@@ -267,9 +212,8 @@ int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& outp
     }
 }
 
-int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
-                  std::string_view file_name) {
-    SaveImage image;
+int dump_into(SaveImage& image, SaveFile& save_file, OutputSink& output, OutputSink& error,
+              std::string_view file_name) {
     try {
         load_save_image(save_file, image);
     } catch (const LoadFailure& failure) {
@@ -279,9 +223,125 @@ int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
     return write_whole(output, error, json_dump_text(image), 0);
 }
 
+// The save file a run of the menus or the dump reads, opened, checked and confined to, with the
+// record it is read into; or the status the run ends with there, having said why. Every failure
+// ends with status 1 so that a script can tell it from a normal exit. The menus also show their
+// own message of a refusal on standard output; the dump's standard output carries only JSON.
+struct Opening {
+    OpenedSaveFile opened;
+    std::unique_ptr<SaveImage> image;
+    std::optional<int> ended;
+};
+
+Opening open_to_read(const CommandLine& command, OutputSink& output, OutputSink& error,
+                     Confinement confinement, bool menus) {
+    const std::string& path = command.argument;
+    Opening opening{open_save_file(path.c_str()), nullptr, std::nullopt};
+    close_inherited(confinement, {&opening.opened});
+    if (writes_into_a_save({{opening.opened, path}}, output, error)) {
+        opening.ended = 1;
+        return opening;
+    }
+    report_ignored(command, error);
+    if (const auto refused = refusal_of(opening.opened, path)) {
+        opening.ended = menus ? write_whole(output, error, refused->screen_message, 1) : 1;
+        write_to_error(error, refused->reason);
+        return opening;
+    }
+    // Before the sandbox goes on, so that the confined run asks for no memory to read it into.
+    opening.image = std::make_unique<SaveImage>();
+    if (!confine(*opening.opened.file, confinement, error)) {
+        opening.ended = 1;
+    }
+    return opening;
+}
+
+int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& output,
+                 OutputSink& error, Confinement confinement) {
+    const Opening opening = open_to_read(command, output, error, confinement, true);
+    return opening.ended ? *opening.ended
+                         : run_session_into(*opening.image, *opening.opened.file, input, output,
+                                            error, command.argument);
+}
+
+int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
+              Confinement confinement) {
+    const Opening opening = open_to_read(command, output, error, confinement, false);
+    return opening.ended
+               ? *opening.ended
+               : dump_into(*opening.image, *opening.opened.file, output, error, command.argument);
+}
+
+// Both saves are opened, and checked as the dump checks its one, before either is read; each
+// refusal is said, and any one ends the run. One path given twice is opened once.
+int compare_files(const CommandLine& command, OutputSink& output, OutputSink& error,
+                  Confinement confinement) {
+    const std::string& old_path = command.argument;
+    const std::string& new_path = command.new_path;
+    const OpenedSaveFile old_opened = open_save_file(old_path.c_str());
+    const bool one_file = new_path == old_path;
+    const OpenedSaveFile new_opened =
+        one_file ? OpenedSaveFile{} : open_save_file(new_path.c_str());
+    close_inherited(confinement, {&old_opened, &new_opened});
+    const bool into_a_save =
+        one_file
+            ? writes_into_a_save({{old_opened, old_path}}, output, error)
+            : writes_into_a_save({{old_opened, old_path}, {new_opened, new_path}}, output, error);
+    if (into_a_save) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    const auto refused = [&error](const OpenedSaveFile& opened, const std::string& path) {
+        const auto refusal = refusal_of(opened, path);
+        if (refusal) {
+            write_to_error(error, refusal->reason);
+        }
+        return refusal.has_value();
+    };
+    const bool old_refused = refused(old_opened, old_path);
+    if ((!one_file && refused(new_opened, new_path)) || old_refused) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    auto areas = std::make_unique<SaveAreas>();
+    if (!confine(*old_opened.file, confinement, error,
+                 one_file ? nullptr : new_opened.file.get())) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
+    const ComparisonRequest request{command.json, command.files};
+    DescriptorSaveFile& new_file = one_file ? *old_opened.file : *new_opened.file;
+    return compare_into(*areas, *old_opened.file, new_file, request, output, error, old_path,
+                        new_path);
+}
+
+}  // namespace
+
+int run_comparison(SaveFile& old_save, SaveFile& new_save, const ComparisonRequest& request,
+                   OutputSink& output, OutputSink& error, std::string_view old_name,
+                   std::string_view new_name) {
+    auto areas = std::make_unique<SaveAreas>();
+    return compare_into(*areas, old_save, new_save, request, output, error, old_name, new_name);
+}
+
+int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
+                       OutputSink& error, std::string_view file_name) {
+    auto image = std::make_unique<SaveImage>();
+    return run_session_into(*image, save_file, input, output, error, file_name);
+}
+
+int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
+                  std::string_view file_name) {
+    auto image = std::make_unique<SaveImage>();
+    return dump_into(*image, save_file, output, error, file_name);
+}
+
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
                   OutputSink& error, Confinement confinement) {
     const CommandLine command = parse_command_line(arguments);
+    const bool opens_saves = command.action == CommandLine::Action::Menus ||
+                             command.action == CommandLine::Action::JsonDump ||
+                             command.action == CommandLine::Action::Compare;
+    if (!opens_saves) {
+        close_inherited(confinement, {});
+    }
     switch (command.action) {
         case CommandLine::Action::Menus:
             return run_menus_on(command, input, output, error, confinement);

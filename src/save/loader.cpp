@@ -95,7 +95,11 @@ namespace {
 // Reads `header` (the whole header, or nothing) and the slots after it in one read, from where
 // the header starts, and decodes the slots in use.
 void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image) {
-    image = SaveImage{};
+    // Slot by slot: a whole image made anew would be a temporary the size of the save.
+    for (SlotRecord& record : image.slots) {
+        record = SlotRecord{};
+    }
+    image.current_slot = 0;
     // A file known to be short is not read at all: it fails as reading it would.
     if (const auto size = file.size(); size && *size < SAVE_FILE_SIZE) {
         throw short_file_failure(*size);

@@ -24,8 +24,8 @@ bool DescriptorSaveFile::seek(std::uint64_t offset) {
     return true;
 }
 
-// All the pieces in one call where the file delivers them whole, as a regular file does: a call
-// into the kernel is dear at start-up, and the slots are eight pieces (README, Performance).
+// All the pieces in one call where the file delivers them whole, as a regular file does: the
+// slots are eight pieces, and each call into the kernel counts at start-up (bench/run.py).
 std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pieces) {
     std::size_t delivered = 0;
     std::size_t piece = 0;   // the first piece not yet full
@@ -80,43 +80,66 @@ FileKind kind_of(mode_t mode) {
     }
 }
 
+FileIdentity identity_of(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
-OpenedSaveFile open_save_file(const char* path) {
-    OpenedSaveFile opened;
-    // O_NONBLOCK only for the open itself: a named pipe would otherwise wait for a writer.
+OpenedSaveFile look_at_save_path(const char* path) {
+    OpenedSaveFile looked_at;
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        looked_at.open_error = errno;
+        return looked_at;
+    }
+    looked_at.kind = kind_of(status.st_mode);
+    looked_at.identity = identity_of(status);
+    return looked_at;
+}
+
+void open_looked_at(const char* path, OpenedSaveFile& looked_at) {
+    if (looked_at.open_error != 0 || looked_at.kind != FileKind::Regular) {
+        return;
+    }
+    // O_NONBLOCK only for the open itself: a named pipe put in the file's place would otherwise
+    // wait for a writer before the check below could refuse it.
     int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        opened.open_error = errno;
-        return opened;
+        looked_at.open_error = errno;
+        return;
     }
     // With standard input or output closed the open would take its number, and the menus would
     // read the save file as answers or write over it. Move it above them and leave them closed:
     // reading a closed standard input is the end of input, writing a closed output a failure.
     if (descriptor <= STDERR_FILENO) {
         const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        opened.open_error = errno;
+        const int move_error = errno;
         close(descriptor);
         if (moved < 0) {
-            return opened;
+            looked_at.open_error = move_error;
+            return;
         }
-        opened.open_error = 0;
         descriptor = moved;
     }
-    std::optional<std::uint64_t> size;
     struct stat status {};
-    if (fstat(descriptor, &status) == 0) {
-        opened.kind = kind_of(status.st_mode);
-        opened.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                       static_cast<std::uint64_t>(status.st_ino)};
-        if (opened.kind == FileKind::Regular) {
-            size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
-        }
+    if (fstat(descriptor, &status) != 0 || kind_of(status.st_mode) != FileKind::Regular ||
+        identity_of(status).device != looked_at.identity->device ||
+        identity_of(status).inode != looked_at.identity->inode) {
+        close(descriptor);
+        looked_at.replaced = true;
+        return;
     }
     // Reads wait again, as a file system in user space may pass O_NONBLOCK on. The open set no
     // other flag that F_SETFL changes, so clearing them all needs no F_GETFL first.
     fcntl(descriptor, F_SETFL, 0);
-    opened.file = std::make_unique<DescriptorSaveFile>(descriptor, size);
+    looked_at.file = std::make_unique<DescriptorSaveFile>(
+        descriptor, static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)));
+}
+
+OpenedSaveFile open_save_file(const char* path) {
+    OpenedSaveFile opened = look_at_save_path(path);
+    open_looked_at(path, opened);
     return opened;
 }
 

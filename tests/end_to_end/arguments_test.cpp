@@ -177,8 +177,7 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"folder.d"}, {NOT_A_FILE, says("'folder.d' is a directory"), 1}},
         {{"/dev/null"}, {NOT_A_FILE, says("'/dev/null' is a character device"), 1}},
         {{"pipe.fifo"}, {NOT_A_FILE, says("'pipe.fifo' is a pipe"), 1}},
-        {{"socket.sock"},
-         {OPEN_FAILURE, says("cannot open 'socket.sock': No such device or address"), 1}},
+        {{"socket.sock"}, {NOT_A_FILE, says("'socket.sock' is a socket"), 1}},
         // A file of /proc is regular but says it holds nothing; it is not read.
         {{"/proc/self/status"},
          {"Error: read 0 of 976 bytes for file 0\n", too_short("/proc/self/status", 0), 1}},

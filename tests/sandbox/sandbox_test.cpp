@@ -566,8 +566,8 @@ void look_like_an_older_kernel(bool without_proc) {
 }
 
 // In a child whose descriptors 3 to 9 and one just below its limit are open: after the closing,
-// none of them is, and standard input, output and error still are.
-TEST(InheritedDescriptorsTest, EveryOneAboveStandardErrorIsClosed) {
+// none of them is but those kept (the save files), and standard input, output and error still are.
+TEST(InheritedDescriptorsTest, EveryOneAboveStandardErrorIsClosedButTheSaves) {
     constexpr int LIMIT = 256;
     struct Case {
         const char* what;
@@ -579,30 +579,36 @@ TEST(InheritedDescriptorsTest, EveryOneAboveStandardErrorIsClosed) {
         {"an older kernel: /proc/self/fd lists them", true, false},
         {"an older kernel without /proc: each is tried up to the limit", true, true},
     };
+    // None kept; two apart, given out of order; the first above standard error and the last.
+    const std::vector<std::vector<int>> kept_sets = {{}, {8, 5}, {3, LIMIT - 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const rlimit limit{LIMIT, LIMIT};
-            const int null = open("/dev/null", O_RDWR);
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || null < 0) end_child(2);
-            std::vector<int> inherited = {3, 4, 5, 6, 7, 8, 9, LIMIT - 1};
-            for (const int target : inherited) {
-                if (target != null && dup2(null, target) != target) end_child(2);
+        for (const std::vector<int>& kept : kept_sets) {
+            SCOPED_TRACE(std::string(c.what) + ", keeping " + std::to_string(kept.size()));
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const rlimit limit{LIMIT, LIMIT};
+                const int null = open("/dev/null", O_RDWR);
+                if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || null < 0) end_child(2);
+                std::vector<int> inherited = {3, 4, 5, 6, 7, 8, 9, LIMIT - 1};
+                for (const int target : inherited) {
+                    if (target != null && dup2(null, target) != target) end_child(2);
+                }
+                if (c.older_kernel) look_like_an_older_kernel(c.without_proc);
+                sandbox::close_inherited_descriptors(kept);
+                for (const int standard : {0, 1, 2}) {
+                    if (fcntl(standard, F_GETFD) < 0) end_child(1);
+                }
+                for (const int target : inherited) {
+                    const bool is_kept = std::find(kept.begin(), kept.end(), target) != kept.end();
+                    const bool open_now = fcntl(target, F_GETFD) >= 0;
+                    if (open_now != is_kept || (!open_now && errno != EBADF)) end_child(1);
+                }
+                end_child(0);
             }
-            if (c.older_kernel) look_like_an_older_kernel(c.without_proc);
-            sandbox::close_inherited_descriptors();
-            for (const int standard : {0, 1, 2}) {
-                if (fcntl(standard, F_GETFD) < 0) end_child(1);
-            }
-            for (const int target : inherited) {
-                if (fcntl(target, F_GETFD) >= 0 || errno != EBADF) end_child(1);
-            }
-            end_child(0);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_EQ(ending(status), 0);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_EQ(ending(status), 0);
     }
 }
 

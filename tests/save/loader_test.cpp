@@ -458,8 +458,9 @@ TEST(LoaderTest, AFileThatCannotBePositionedReportsTheFirstSlot) {
     // Less than a pipe's buffer, so the write completes before anyone reads.
     ASSERT_EQ(write(ends[1], bytes.data(), 4096), 4096);
     close(ends[1]);
-    const LoadOutcome outcome = load_path("/dev/fd/" + std::to_string(ends[0]));
-    close(ends[0]);
+    // Read through the descriptor itself: open_save_file refuses a pipe before it opens it.
+    DescriptorSaveFile pipe_file(ends[0], std::nullopt);
+    const LoadOutcome outcome = load_from(pipe_file);
     EXPECT_EQ(outcome.failure, "Error: couldn't seek to position for savefile 0\n");
 }
 

@@ -14,8 +14,9 @@
 namespace grimspire {
 
 // Whether the program confines itself once the save file is open, before its first byte is read
-// (src/sandbox/): the real program does; a caller that runs sessions in its own process, such as
-// a test or the fuzzer, does not. A build with the sandbox off (GRIMSPIRE_SANDBOX) never does.
+// (src/sandbox/): the real program does, and closes every descriptor it inherited once its saves
+// are open; a caller that runs sessions in its own process, such as a test or the fuzzer, does
+// neither. A build with the sandbox off (GRIMSPIRE_SANDBOX) still closes them, but never confines.
 enum class Confinement { None, Sandbox };
 
 // Runs the whole program: `arguments` are those after the program name, options first, then the

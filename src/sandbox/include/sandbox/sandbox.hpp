@@ -2,8 +2,12 @@
 // read, the program gives up every system call that reading it, showing it and exiting do not need
 // (a seccomp filter): a crafted save file that took control of the program could still open
 // nothing, write nowhere but to standard output and error, map no code and no file, and start
-// nothing. Before that, at start, the program closes whatever descriptors it inherited.
+// nothing. Before that, once its save files are open, the program closes whatever descriptors it
+// inherited.
 #pragma once
+
+#include <cstddef>
+#include <span>
 
 // The machines whose call numbers the allow-list knows: Linux on 64-bit x86 and on 64-bit ARM. On
 // any other the sandbox compiles away, and the program runs unconfined.
@@ -34,11 +38,16 @@ struct Entry {
 // binds the calling thread.
 Entry enter_sandbox(int save_descriptor, int second_save_descriptor = -1);
 
-// Closes every descriptor above standard error: those the process inherited, which the filter
+// The most descriptors close_inherited_descriptors keeps: the two saves of a comparison.
+inline constexpr std::size_t MAX_KEPT_DESCRIPTORS = 2;
+
+// Closes every descriptor above standard error but those in `kept` (the save files the program
+// opened, at most MAX_KEPT_DESCRIPTORS of them): those the process inherited, which the filter
 // could not tell from the program's own (a parent's files, sockets or pipes), are then out of
-// reach, confined or not. For the start of the real program, before it opens anything. Where the
-// kernel has no call that closes a range (before Linux 5.9) the descriptors are found in
-// /proc/self/fd, or without /proc tried one by one up to the limit on open descriptors.
-void close_inherited_descriptors();
+// reach, confined or not. The real program opens its saves first, so that a path such as
+// /dev/fd/N names what the parent handed down. Where the kernel has no call that closes a range
+// (before Linux 5.9) the descriptors are found in /proc/self/fd, or without /proc tried one by
+// one up to the limit on open descriptors.
+void close_inherited_descriptors(std::span<const int> kept = {});
 
 }  // namespace grimspire::sandbox

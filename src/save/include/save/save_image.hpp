@@ -204,20 +204,33 @@ struct FileIdentity {
 enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Pipe, Socket, Other };
 
 struct OpenedSaveFile {
-    std::unique_ptr<DescriptorSaveFile> file;  // empty when the open failed
-    int open_error = 0;                        // errno of the failed open
+    std::unique_ptr<DescriptorSaveFile> file;  // empty when the path was refused or not opened
+    int open_error = 0;                        // errno of the failed look or open
     FileKind kind = FileKind::Other;  // a regular file's size() is the file system's (0 in /proc)
     // The file whatever the path to it: another descriptor on the same device and inode, such as
-    // a standard output sent into it, is this file. Known once the file has opened.
+    // a standard output sent into it, is this file. Known once the path has been looked at.
     std::optional<FileIdentity> identity;
+    // The path named another file, or no regular file, when it was opened than when it was
+    // looked at: something replaced it in between, and it was closed unread.
+    bool replaced = false;
 };
 
-// Opens `path` for reading without ever waiting (a named pipe nobody writes to opens at once)
-// and never as standard input, output or error, even when those are closed, and says what it
-// opened. Reading anything but a regular file could wait forever or take bytes from other
-// readers (a device, a pipe, a kernel log), so the caller refuses it before reading a byte. On
-// Windows `path` is UTF-8, as the entry gives the arguments, and is opened as UTF-16.
+// Looks at what `path` names and opens it for reading only if it is a regular file, never as
+// standard input, output or error, even when those are closed, and says what it found. Anything
+// but a regular file is refused without being opened: opening a named pipe releases a writer
+// waiting on it, and opening a device can act on it (a serial line raises its modem lines).
+// Reading one could wait forever or take bytes from other readers, so the caller refuses it
+// before reading a byte. On Windows `path` is UTF-8, as the entry gives the arguments, and is
+// opened as UTF-16.
 OpenedSaveFile open_save_file(const char* path);
+
+#if !defined(_WIN32)
+// The two steps of open_save_file, apart so that a test can replace the file between them: the
+// look, which opens nothing, and the open of a regular file looked at, which checks that the
+// descriptor is the file that was looked at.
+OpenedSaveFile look_at_save_path(const char* path);
+void open_looked_at(const char* path, OpenedSaveFile& looked_at);
+#endif
 
 // Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.
 class MemorySaveFile final : public SaveFile {

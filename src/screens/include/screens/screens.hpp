@@ -9,7 +9,7 @@ namespace grimspire {
 
 struct Session {
     Console& console;
-    SaveImage image;
+    SaveImage& image;  // the caller's: the program keeps it off a stack that may be small
 };
 
 // Shows the main menu and every page reached from it, until Exit or the end of input.
