@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "support/every_screen_walk.hpp"
 #include "support/inspector_process.hpp"
 #include "support/session_runner.hpp"
 #include "support/temp_save_file.hpp"
@@ -115,6 +116,55 @@ TEST(BinaryTest, ANamedPipeNobodyWritesToFailsInsteadOfWaiting) {
     ASSERT_TRUE(ended) << "the program is still waiting";
     EXPECT_EQ(inspector.transcript(), "Error: couldn't seek to position for savefile 0\n");
     EXPECT_EQ(inspector.exit_status(), 1);
+}
+
+// The saves are read into memory off the stack, so a small stack is enough for every mode: with
+// the stack's random offset turned off and an empty environment, 16 KiB; with the offset on, 24
+// KiB every time. A sanitizer's instrumentation needs far more stack than the program does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+TEST(BinaryTest, EveryModeFinishesOnASmallStack) {
+    if (SANITIZED) {
+        GTEST_SKIP() << "a sanitizer's instrumentation needs a larger stack";
+    }
+    const TempSaveFile old_save(fixture::demo_save().bytes());
+    const TempSaveFile new_save(fixture::demo_save_played_on().bytes());
+    const std::vector<std::vector<std::string>> modes = {
+        {old_save.path()},
+        {"--json", old_save.path()},
+        {"--diff", old_save.path(), new_save.path()},
+    };
+    struct Limit {
+        const char* kibibytes;
+        bool random_offset;
+        int runs;
+    };
+    for (const Limit limit : {Limit{"16", false, 1}, Limit{"24", true, 20}}) {
+        for (const std::vector<std::string>& mode : modes) {
+            SCOPED_TRACE(std::string(limit.kibibytes) + " KiB, " + mode.front());
+            const ProgramRun expected = run_program(mode, every_screen_keys());
+            ASSERT_NE(expected.output, "");
+            ChildSetup small_stack;
+            small_stack.wrapper = {"/usr/bin/env", "-i"};
+            if (!limit.random_offset) {
+                small_stack.wrapper.insert(small_stack.wrapper.end(), {"setarch", "-R"});
+            }
+            small_stack.wrapper.insert(
+                small_stack.wrapper.end(),
+                {"/bin/sh", "-c", std::string("ulimit -s ") + limit.kibibytes + " && exec \"$@\"",
+                 "sh"});
+            for (int run = 0; run < limit.runs; ++run) {
+                ASSERT_EQ(run_program(mode, every_screen_keys(), small_stack), expected)
+                    << "run " << run;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -188,6 +189,53 @@ TEST(ReadOnlyTest, AComparisonOpensEachSaveOnceForReadingOnly) {
     }
     EXPECT_EQ(file_bytes(old_save.path()), old_bytes);
     EXPECT_EQ(file_bytes(new_save.path()), new_bytes);
+}
+
+// A path to anything but a regular file is refused without being opened: a writer waiting on a
+// named pipe is not released (it would then die of SIGPIPE), and a device is never opened, since
+// opening some acts on them (a serial line raises its modem lines).
+TEST(ReadOnlyTest, ANamedPipeOrADeviceIsRefusedWithoutBeingOpened) {
+    const std::string strace = GRIMSPIRE_STRACE;
+    if (strace.empty()) {
+        GTEST_SKIP() << "strace is not installed (Debian package strace); this test needs it";
+    }
+    const TempSaveFile save(fixture::demo_save().bytes());
+    const std::string fifo = save.path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer's open waits until a reader opens the pipe.
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int end = open(fifo.c_str(), O_WRONLY);
+        _exit(end >= 0 ? 0 : 1);
+    }
+    ASSERT_GT(writer, 0);
+    struct Case {
+        std::string path;
+        std::string kind;
+    };
+    const Case cases[] = {{fifo, "a pipe"}, {"/dev/null", "a character device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string trace_path = save.path() + ".trace";
+        const ProgramRun traced =
+            run_program({"--json", c.path}, "", file_calls_traced(strace, trace_path));
+        EXPECT_EQ(traced,
+                  (ProgramRun{"", "grimspire-inspect: '" + c.path + "' is " + c.kind + "\n", 1}));
+        std::ifstream trace_file(trace_path);
+        const std::string trace{std::istreambuf_iterator<char>(trace_file),
+                                std::istreambuf_iterator<char>()};
+        std::filesystem::remove(trace_path);
+        ASSERT_NE(trace.find("execve("), std::string::npos) << "strace traced nothing:\n" << trace;
+        EXPECT_EQ(opens_of(trace, c.path), 0U) << trace;
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0) << "the writer was released";
+    // Released by the test's own reader.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    close(reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::filesystem::remove(fifo);
 }
 
 TEST(ReadOnlyTest, ASessionRunInAnEmptyWorkingDirectoryLeavesItEmpty) {

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <random>
@@ -462,6 +464,42 @@ TEST(LoaderTest, AFileThatCannotBePositionedReportsTheFirstSlot) {
     DescriptorSaveFile pipe_file(ends[0], std::nullopt);
     const LoadOutcome outcome = load_from(pipe_file);
     EXPECT_EQ(outcome.failure, "Error: couldn't seek to position for savefile 0\n");
+}
+
+// The path is looked at, then opened; a file put in its place in between (a named pipe, or
+// another file) is closed unread, and only the file looked at is ever read.
+TEST(LoaderTest, APathReplacedBetweenTheLookAndTheOpenIsRefused) {
+    const Bytes bytes = SaveFixture{}.bytes();
+    const testing::TempSaveFile save(bytes);
+    const std::string other = save.path() + ".other";
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"left as it was", [] {}, false},
+        {"a named pipe put in its place", [&] { ASSERT_EQ(mkfifo(other.c_str(), 0600), 0); }, true},
+        {"another regular file put in its place", [&] { fixture::write_file(other, bytes); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(save.path().c_str());  // the pipe a case before may have left
+        fixture::write_file(save.path(), bytes);
+        OpenedSaveFile opened = look_at_save_path(save.path().c_str());
+        ASSERT_EQ(opened.kind, FileKind::Regular);
+        c.replace();
+        if (c.replaced) {
+            ASSERT_EQ(std::rename(other.c_str(), save.path().c_str()), 0);
+        }
+        open_looked_at(save.path().c_str(), opened);
+        EXPECT_EQ(opened.replaced, c.replaced);
+        EXPECT_EQ(opened.file == nullptr, c.replaced);
+        EXPECT_EQ(opened.open_error, 0);
+        if (opened.file) {
+            EXPECT_EQ(opened.file->size(), bytes.size());
+        }
+    }
 }
 
 }  // namespace
