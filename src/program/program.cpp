@@ -86,11 +86,12 @@ struct Refusal {
 };
 
 std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::string& path) {
-    if (!opened.file) {
+    if (!opened.file && opened.open_error != 0) {
         return Refusal{std::string(OPEN_FAILURE_MESSAGE),
                        open_failure_line(path, opened.open_error)};
     }
-    if (opened.kind != FileKind::Regular) {
+    // A path refused for what it names without being opened has no error of an open.
+    if (!opened.file || opened.kind != FileKind::Regular) {
         return Refusal{seek_failure(0).message, refused_kind_line(path, opened.kind)};
     }
     return std::nullopt;
@@ -109,15 +110,13 @@ struct OpenedPath {
 bool writes_into_a_save(std::initializer_list<OpenedPath> saves, const OutputSink& output,
                         OutputSink& error) {
     for (const OpenedPath& save : saves) {
-        if (save.opened.identity &&
-            error.is_file(save.opened.identity->device, save.opened.identity->inode)) {
+        if (save.opened.identity && may_be_file(error.descriptor(), *save.opened.identity)) {
             return true;
         }
     }
     bool into_a_save = false;
     for (const OpenedPath& save : saves) {
-        if (save.opened.identity &&
-            output.is_file(save.opened.identity->device, save.opened.identity->inode)) {
+        if (save.opened.identity && may_be_file(output.descriptor(), *save.opened.identity)) {
             write_to_error(error, output_into_save_line(save.path));
             into_a_save = true;
         }

@@ -194,18 +194,21 @@ class DescriptorSaveFile final : public SaveFile {
 };
 
 // A file as the file system knows it, under any path or descriptor. On Windows the device is
-// the volume's serial number and the inode the file's index on that volume.
+// the volume's serial number and the inode the file's id on that volume, which takes 128 bits on
+// ReFS; elsewhere the upper half of the inode is 0.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t inode_upper = 0;
 };
 
 // What a path turned out to name when it was opened.
 enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Pipe, Socket, Other };
 
 struct OpenedSaveFile {
-    std::unique_ptr<DescriptorSaveFile> file;  // empty when the open failed
-    int open_error = 0;                        // errno of the failed open
+    std::unique_ptr<DescriptorSaveFile> file;  // empty when the open failed or was not tried
+    // errno of the failed open; 0 where the path was not opened at all, as `kind` says why.
+    int open_error = 0;
     FileKind kind = FileKind::Other;  // a regular file's size() is the file system's (0 in /proc)
     // The file whatever the path to it: another descriptor on the same device and inode, such as
     // a standard output sent into it, is this file. Known once the file has opened.
@@ -216,8 +219,14 @@ struct OpenedSaveFile {
 // and never as standard input, output or error, even when those are closed, and says what it
 // opened. Reading anything but a regular file could wait forever or take bytes from other
 // readers (a device, a pipe, a kernel log), so the caller refuses it before reading a byte. On
-// Windows `path` is UTF-8, as the entry gives the arguments, and is opened as UTF-16.
+// Windows `path` is UTF-8, as the entry gives the arguments, and is opened as UTF-16; a path that
+// names a DOS device (COM1, nul.sav, C:\x\CON) is a character device there, and is not opened.
 OpenedSaveFile open_save_file(const char* path);
+
+// Whether what is written to `descriptor` may go into `file`: it is the same file, or a file on
+// disk that cannot be told apart from it, which a caller that only reads `file` must not write
+// into either. The descriptor is identified as open_save_file identifies the file it opens.
+bool may_be_file(int descriptor, const FileIdentity& file);
 
 // Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.
 class MemorySaveFile final : public SaveFile {
