@@ -91,6 +91,7 @@ std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::strin
         return Refusal{std::string(OPEN_FAILURE_MESSAGE),
                        open_failure_line(path, opened.open_error)};
     }
+    // A path refused for what it names is not opened, and has no error of an open.
     if (opened.kind != FileKind::Regular) {
         return Refusal{seek_failure(0).message, refused_kind_line(path, opened.kind)};
     }
@@ -131,15 +132,13 @@ struct OpenedPath {
 bool writes_into_a_save(std::initializer_list<OpenedPath> saves, const OutputSink& output,
                         OutputSink& error) {
     for (const OpenedPath& save : saves) {
-        if (save.opened.identity &&
-            error.is_file(save.opened.identity->device, save.opened.identity->inode)) {
+        if (save.opened.identity && may_be_file(error.descriptor(), *save.opened.identity)) {
             return true;
         }
     }
     bool into_a_save = false;
     for (const OpenedPath& save : saves) {
-        if (save.opened.identity &&
-            output.is_file(save.opened.identity->device, save.opened.identity->inode)) {
+        if (save.opened.identity && may_be_file(output.descriptor(), *save.opened.identity)) {
             write_to_error(error, output_into_save_line(save.path));
             into_a_save = true;
         }

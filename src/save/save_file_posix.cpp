@@ -143,4 +143,12 @@ OpenedSaveFile open_save_file(const char* path) {
     return opened;
 }
 
+// A descriptor that fstat cannot look at is closed: nothing written to it arrives anywhere.
+bool may_be_file(int descriptor, const FileIdentity& file) {
+    struct stat status {};
+    return fstat(descriptor, &status) == 0 &&
+           static_cast<std::uint64_t>(status.st_dev) == file.device &&
+           static_cast<std::uint64_t>(status.st_ino) == file.inode;
+}
+
 }  // namespace grimspire

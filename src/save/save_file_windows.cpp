@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -123,14 +125,86 @@ int errno_of(DWORD error) {
     return EINVAL;
 }
 
+// What a path names outside the files on disk, known from its full form alone: a DOS device
+// (COM1, nul.sav, C:\x\CON, whose full forms begin \\.\), a named pipe's end, or a name in the
+// system's own namespace of devices (\\?\ and a name without a folder, such as \\?\COM1 or
+// the volume \\?\C:, and anything under \\?\GLOBALROOT). Opening one may act on it (a serial
+// line raises its modem lines), and wine reports a DOS device with a plain file's attributes,
+// so it is refused unopened. Any other path is a file's, or names nothing.
+std::optional<FileKind> device_named(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return std::nullopt;  // the open that follows says what is wrong with the path
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return std::nullopt;
+    }
+    full.resize(length);
+    const auto begins = [&full](std::wstring_view start) {
+        return full.size() >= start.size() &&
+               CompareStringOrdinal(full.data(), static_cast<int>(start.size()), start.data(),
+                                    static_cast<int>(start.size()), TRUE) == CSTR_EQUAL;
+    };
+    if (begins(L"\\\\.\\pipe\\")) {
+        return FileKind::Pipe;
+    }
+    if (begins(L"\\\\.\\") || begins(L"\\\\?\\GLOBALROOT\\") ||
+        (begins(L"\\\\?\\") && full.find(L'\\', 4) == std::wstring::npos)) {
+        return FileKind::CharacterDevice;
+    }
+    return std::nullopt;
+}
+
+// A file on disk as the file system knows it: its 128-bit id and its volume's serial number where
+// the system gives them (ReFS needs all 128 bits), else the 64-bit index and the serial of older
+// calls, which on NTFS is the same id. The save and each standard stream are identified by this
+// one function, so that the two are alike whichever of the calls answered.
+std::optional<FileIdentity> identity_of(HANDLE handle) {
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        // The id's bytes in the system's order, which on Windows is little-endian: the low half
+        // first, where the 64-bit index of NTFS lies.
+        FileIdentity identity{id.VolumeSerialNumber, 0, 0};
+        static_assert(sizeof id.FileId.Identifier == 2 * sizeof identity.inode);
+        std::memcpy(&identity.inode, &id.FileId.Identifier[0], sizeof identity.inode);
+        std::memcpy(&identity.inode_upper, &id.FileId.Identifier[sizeof identity.inode],
+                    sizeof identity.inode_upper);
+        return identity;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information)) {
+        return FileIdentity{
+            information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow, 0};
+    }
+    return std::nullopt;
+}
+
+// The older call gives a 32-bit serial, so serials are compared in those bits. A serial of 0 is
+// none known: wine gives it, with the right id, for a file a Linux shell sent a stream into, and
+// the ids alone then decide.
+bool same_file(const FileIdentity& one, const FileIdentity& other) {
+    const auto serial = static_cast<std::uint32_t>(one.device);
+    const auto other_serial = static_cast<std::uint32_t>(other.device);
+    return (serial == 0 || other_serial == 0 || serial == other_serial) &&
+           one.inode == other.inode && one.inode_upper == other.inode_upper;
+}
+
 }  // namespace
 
 OpenedSaveFile open_save_file(const char* path) {
     OpenedSaveFile opened;
+    const std::wstring wide = wide_path(path);
+    if (const std::optional<FileKind> device = device_named(wide)) {
+        opened.kind = *device;
+        return opened;
+    }
     // Shared with every writer, as a save the emulator still holds open must open too. A folder
     // opens only with backup semantics, and is then refused as a folder, as on other systems.
     // Opening never waits: a named pipe without a free end fails at once.
-    HANDLE handle = CreateFileW(wide_path(path).c_str(), GENERIC_READ,
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -138,20 +212,23 @@ OpenedSaveFile open_save_file(const char* path) {
         return opened;
     }
     std::optional<std::uint64_t> size;
-    BY_HANDLE_FILE_INFORMATION information{};
     const DWORD type = GetFileType(handle);
     if (type == FILE_TYPE_CHAR) {
         opened.kind = FileKind::CharacterDevice;
     } else if (type == FILE_TYPE_PIPE) {
         opened.kind = FileKind::Pipe;
-    } else if (type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information)) {
-        const bool folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        opened.kind = folder ? FileKind::Directory : FileKind::Regular;
-        opened.identity = FileIdentity{
-            information.dwVolumeSerialNumber,
-            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
-        if (!folder) {
-            size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    } else if (type == FILE_TYPE_DISK) {
+        // A file that cannot be identified stays refused: a stream sent into it could not be
+        // told from one sent elsewhere.
+        opened.identity = identity_of(handle);
+        FILE_STANDARD_INFO standard{};
+        if (opened.identity &&
+            GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+            opened.kind = standard.Directory ? FileKind::Directory : FileKind::Regular;
+            if (!standard.Directory) {
+                size =
+                    static_cast<std::uint64_t>(std::max<LONGLONG>(standard.EndOfFile.QuadPart, 0));
+            }
         }
     }
     // The C runtime keeps descriptors 0 to 2 for the standard streams even when they have no
@@ -166,6 +243,23 @@ OpenedSaveFile open_save_file(const char* path) {
     }
     opened.file = std::make_unique<DescriptorSaveFile>(descriptor, size);
     return opened;
+}
+
+// A descriptor without a handle, or with one to something other than a disk file (a console, a
+// pipe, NUL), writes into no file. A disk file that neither call identifies may be any, this one
+// too.
+bool may_be_file(int descriptor, const FileIdentity& file) {
+    if (descriptor < 0) {
+        return false;
+    }
+    // The runtime hands the handle out as an integer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        return false;
+    }
+    const std::optional<FileIdentity> identity = identity_of(handle);
+    return !identity || same_file(*identity, file);
 }
 
 }  // namespace grimspire

@@ -1,6 +1,5 @@
 // The session's input and output over POSIX descriptors; streams_windows.cpp is the Windows form.
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,13 +58,6 @@ void DescriptorOutput::write_all(std::string_view bytes) {
             throw WriteFailure{error_number};
         }
     }
-}
-
-bool DescriptorOutput::is_file(std::uint64_t device, std::uint64_t inode) const {
-    struct stat status {};
-    return fstat(descriptor_, &status) == 0 &&
-           static_cast<std::uint64_t>(status.st_dev) == device &&
-           static_cast<std::uint64_t>(status.st_ino) == inode;
 }
 
 }  // namespace grimspire

@@ -3,7 +3,6 @@
 // those read and written on other systems. A read or a write there waits until it is done, a
 // pipe's too: nothing is non-blocking, so nothing is waited for besides.
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,19 +37,6 @@ void DescriptorOutput::write_all(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-// The device is the volume's serial number and the inode the file's index on it, as
-// open_save_file gives them.
-bool DescriptorOutput::is_file(std::uint64_t device, std::uint64_t inode) const {
-    // The runtime hands the handle out as an integer.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
-    BY_HANDLE_FILE_INFORMATION information{};
-    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(handle, &information) &&
-           information.dwVolumeSerialNumber == device &&
-           ((std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow) == inode;
 }
 
 }  // namespace grimspire

@@ -8,15 +8,17 @@ and write the same bytes to standard output and to standard error.
 
 GROUP is one of the groups below; EMULATOR is the command that runs a Windows program (wine with
 its prefix). Only what exists on Windows is compared: regular files, short and missing ones, ones
-that cannot be read, folders, the arguments, the output that fails; devices, named pipes and
-sockets are Linux's alone. Each case also states the status the Linux program must end with, so
-that two runs failing alike for a reason of the harness's own pass nowhere.
+that cannot be read, folders, the arguments, the output that fails or goes into a file; and the
+names of DOS devices and of a named pipe, which on Linux are links to /dev/null and to a named
+pipe. Each case also states the status the Linux program must end with, so that two runs failing
+alike for a reason of the harness's own pass nowhere.
 """
 import argparse
 import concurrent.futures
 import dataclasses
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -33,6 +35,12 @@ MANY_SCREENS = b"1\n1\n2\n\n3\n\n4\n\n5\n1\n\n\n" * 200
 # which Windows stores in UTF-16 as a surrogate pair; and characters without a case, as Windows
 # finds a name whatever its letters' case.
 UNICODE_NAME = "été ✓ € 𝄞.sav"
+# Names that Windows takes for a device whatever folder they are in and whatever their extension,
+# and a device's own name in the system's namespace; and the end of a named pipe. On Linux each is
+# a link in the working folder to /dev/null, and the pipe's a named pipe, so that the Linux program
+# refuses them with the same lines.
+DEVICE_NAMES = ["COM1", "nul.sav", "C:\\windows\\CON", "\\\\?\\COM2"]
+PIPE_NAME = "\\\\.\\pipe\\grimspire"
 
 
 @dataclasses.dataclass
@@ -47,6 +55,16 @@ class Case:
     # each into a copy of the demo save of the case's own; or "locked": it cannot be read.
     held: object = None
     save: str = ""
+    # How the Windows program's stream reaches that file: "shell", sent by sh around wine as a
+    # user sends it, or "api", opened through the Windows API (with_file.cpp). A locked file is
+    # held through the API alone.
+    through: str = "shell"
+    # Whether the stream goes into a save the program reads, which must keep every byte, or into
+    # another file, empty before, which must receive on Windows what it does on Linux.
+    into_save: bool = True
+    # A device the Windows program is named and must not open: the name that no file the run
+    # opens may have, its extension and case aside (wine's trace of its opens tells).
+    unopened: object = None
     # Where Windows gives another reason: the one its standard error gives instead of Linux's.
     windows_reason: object = None
 
@@ -150,6 +168,15 @@ def argument_cases():
         Case("a file that cannot be read", ["locked.sav"], 1, held="locked", save="locked.sav"),
         Case("--json of a file that cannot be read", ["--json", "locked-too.sav"], 1,
              held="locked", save="locked-too.sav"),
+        # A device is refused as Linux refuses /dev/null, without being opened; the end of a named
+        # pipe is refused as a pipe, without connecting to whoever serves it.
+        Case("the device COM1", [DEVICE_NAMES[0]], 1, unopened="com1"),
+        Case("--json of the device nul.sav", ["--json", DEVICE_NAMES[1]], 1, unopened="nul"),
+        Case("--diff of the device CON in a folder", ["--diff", "demo.sav", DEVICE_NAMES[2]], 2,
+             unopened="con"),
+        Case("--diff from the device's own name \\\\?\\COM2",
+             ["--diff", DEVICE_NAMES[3], "demo.sav"], 2, unopened="com2"),
+        Case("the end of a named pipe", [PIPE_NAME], 1, unopened="grimspire"),
     ]
     for size in (0, 15, 16, 1000, 7823):
         cases.append(Case(f"a file of {size} bytes", [f"size-{size}.sav"], 1))
@@ -185,12 +212,31 @@ def output_cases():
              stdout="full"),
         Case("standard input closed", ["answers-after.sav"], 0, stdin=None),
     ]
-    for json in (False, True):
-        for how in ("1<>", ">>", "2>>", "&>>"):
-            save = f"into-{len(cases)}.sav"
-            arguments = (["--json"] if json else []) + [save, "ignored"]
-            cases.append(Case(f"{'--json ' if json else ''}{how} into the save", arguments, 1,
-                              stdin=WALK, held=how, save=save))
+    # Every stream sent into a save that the menus, --json or either side of --diff read is
+    # refused before a byte is written, whether a shell sent it or the Windows API opened it.
+    readers = [
+        ("the menus' save", lambda save: [save, "ignored"], 1),
+        ("--json's save", lambda save: ["--json", save, "ignored"], 1),
+        ("--diff's old save", lambda save: ["--diff", save, "played.sav"], 2),
+        ("--diff's new save", lambda save: ["--diff", "demo.sav", save], 2),
+    ]
+    for through in ("shell", "api"):
+        for reader, arguments, status in readers:
+            for how in ("1<>", ">>", "2>>", "&>>"):
+                save = f"into-{len(cases)}.sav"
+                cases.append(Case(f"{how} into {reader} through the {through}", arguments(save),
+                                  status, stdin=WALK, held=how, save=save, through=through))
+    # A stream sent into another file gets there what it gets on Linux.
+    for through in ("shell", "api"):
+        for what, arguments, status, how in [
+            ("the menus", ["demo.sav"], 0, ">>"),
+            ("--json", ["--json", "demo.sav"], 0, "1<>"),
+            ("--diff", ["--diff", "demo.sav", "played.sav"], 1, ">>"),
+            ("the reason for a missing file", ["missing.sav"], 1, "2>>"),
+        ]:
+            cases.append(Case(f"{how} {what} into another file through the {through}", arguments,
+                              status, stdin=WALK, held=how, save=f"other-{len(cases)}.txt",
+                              through=through, into_save=False))
     return cases
 
 
@@ -244,6 +290,9 @@ class Runner:
         self.linux = [options.linux]
         self.windows = [*options.emulator, options.windows]
         self.with_file = [*options.emulator, options.with_file]
+        # The Windows program with wine's trace of the files it opens on standard error.
+        untraced = [part for part in self.windows if not part.startswith("WINEDEBUG=")]
+        self.traced_windows = ["env", "WINEDEBUG=-all,trace+file", *untraced]
         self.work = work
         # On Linux a file that cannot be read is one without read permission. Root reads every
         # file, unless the power to is dropped from the bounding set, which bounds what a program
@@ -260,7 +309,7 @@ class Runner:
         save_path = folder / case.save if case.held else None
         locked = case.held == "locked"
         if save_path:
-            write(save_path, (self.work / "demo.sav").read_bytes())
+            write(save_path, (self.work / "demo.sav").read_bytes() if case.into_save else b"")
         command = [*program, *case.arguments]
         shell = []  # redirections made by sh around the program
         if case.stdin is None:
@@ -269,7 +318,7 @@ class Runner:
             shell.append(">/dev/full")
         elif case.stdout == "closed":
             shell.append(">&-")
-        if case.held and side == "linux" and not locked:
+        if case.held and not locked and (side == "linux" or case.through == "shell"):
             quoted = shlex.quote(case.save)
             shell.append({"1<>": f"1<>{quoted}", ">>": f">>{quoted}", "2>>": f"2>>{quoted}",
                           "&>>": f">>{quoted} 2>>{quoted}"}[case.held])
@@ -295,6 +344,21 @@ class Runner:
         return Run(finished.returncode, finished.stdout or b"", finished.stderr or b"",
                    save_path.read_bytes() if save_path else None)
 
+    def opened_names(self, arguments):
+        """The last part of the name of each file the Windows program opens, as wine's trace of
+        NtCreateFile names it, without its extension and in lower case."""
+        finished = subprocess.run(
+            [*self.traced_windows, *arguments], cwd=self.work / "windows", env=self.environment,
+            timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE)
+        names = []
+        for line in finished.stderr.decode(errors="replace").splitlines():
+            found = re.search(r':trace:file:NtCreateFile .*?name=L"((?:[^"\\]|\\.)*)"', line)
+            if found:
+                name = found.group(1).replace("\\\\", "\\").rstrip("\\")
+                names.append(name.rpartition("\\")[2].partition(".")[0].lower())
+        return names
+
 
 def shown(data, limit=600):
     text = repr(data)
@@ -314,9 +378,15 @@ def differences(case, linux, windows, demo):
         theirs = expected_error if what == "stderr" else getattr(linux, what)
         if mine != theirs:
             found.append(f"{what}: Windows {shown(mine)}\n        Linux   {shown(theirs)}")
-    for side, run in (("Windows", windows), ("Linux", linux)):
-        if run.save_after is not None and run.save_after != demo:
-            found.append(f"{side} wrote into the save")
+    if case.into_save:
+        for side, run in (("Windows", windows), ("Linux", linux)):
+            if run.save_after is not None and run.save_after != demo:
+                found.append(f"{side} wrote into the save")
+    elif not linux.save_after:
+        found.append("the Linux program wrote nothing into the other file")
+    elif windows.save_after != linux.save_after:
+        found.append(f"the other file: Windows {shown(windows.save_after)}\n"
+                     f"        Linux   {shown(linux.save_after)}")
     return found
 
 
@@ -341,6 +411,9 @@ def main():
         folders = [work / "linux", work / "windows"]
         for folder in folders:
             make_folder(folder, demo)
+        for name in DEVICE_NAMES:
+            (work / "linux" / name).symlink_to("/dev/null")
+        os.mkfifo(work / "linux" / PIPE_NAME)
         cases = {
             "arguments": argument_cases,
             "output": output_cases,
@@ -356,18 +429,28 @@ def main():
             cases = [case for case in cases if case.held != "locked"]
         with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
             runs = [(case, pool.submit(runner.run, case, "linux"),
-                     pool.submit(runner.run, case, "windows")) for case in cases]
+                     pool.submit(runner.run, case, "windows"),
+                     pool.submit(runner.opened_names, case.arguments) if case.unopened else None)
+                    for case in cases]
+            # The trace is seen to name the files opened, so that a device missing from it means
+            # one not opened.
+            seen = pool.submit(runner.opened_names, ["--json", "demo.sav"]) \
+                if any(case.unopened for case in cases) else None
             failed = 0
-            for case, linux, windows in runs:
+            for case, linux, windows, opened in runs:
                 linux, windows = linux.result(), windows.result()
                 found = differences(case, linux, windows, demo)
+                if opened and case.unopened in opened.result():
+                    found.append(f"the Windows program opened {case.unopened}")
+                if opened and "demo" not in seen.result():
+                    found.append("wine's trace does not show the program opening demo.sav")
                 if options.group == "golden" and linux.stdout != golden.read_bytes():
                     found.append("the Linux program's transcript is not the golden one")
                 print(f"{'DIFFERS' if found else 'same'}  {case.name} (status {linux.status})")
                 for difference in found:
                     print(f"    {difference}")
                 failed += bool(found)
-        loaded = sum(1 for case, linux, _ in runs if linux.result().status == 0)
+        loaded = sum(1 for case, linux, _, _ in runs if linux.result().status == 0)
         print(f"{len(cases) - failed} of {len(cases)} cases the same; {loaded} ended with 0")
         if options.group == "fuzz" and loaded == 0:
             print("none of the kept inputs' saves loads: the group compares nothing")

@@ -5,8 +5,8 @@
 // PROGRAM cannot read it.
 //
 // Under wine a stream that a Linux parent sent into a file reaches the program as a handle wine
-// knows no volume for, so the program cannot tell which file it is; a handle opened here, by the
-// Windows API, is one it can, as on Windows. And wine opens files in its server, which as root
+// knows no volume for, whose file only its id tells; a handle opened here, by the Windows API, is
+// one whose volume is known too, as on Windows. And wine opens files in its server, which as root
 // reads a file whatever its permissions; a file held without sharing is one nothing else reads.
 #include <windows.h>
 

@@ -194,10 +194,12 @@ class DescriptorSaveFile final : public SaveFile {
 };
 
 // A file as the file system knows it, under any path or descriptor. On Windows the device is
-// the volume's serial number and the inode the file's index on that volume.
+// the volume's serial number and the inode the file's id on that volume, which takes 128 bits on
+// ReFS; elsewhere the upper half of the inode is 0.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t inode_upper = 0;
 };
 
 // What a path turned out to name when it was opened.
@@ -205,7 +207,9 @@ enum class FileKind { Regular, Directory, CharacterDevice, BlockDevice, Pipe, So
 
 struct OpenedSaveFile {
     std::unique_ptr<DescriptorSaveFile> file;  // empty when the path was refused or not opened
-    int open_error = 0;                        // errno of the failed look or open
+    // errno of the failed look or open; 0 where the path was refused for what it names, as
+    // `kind` says, or replaced.
+    int open_error = 0;
     FileKind kind = FileKind::Other;  // a regular file's size() is the file system's (0 in /proc)
     // The file whatever the path to it: another descriptor on the same device and inode, such as
     // a standard output sent into it, is this file. Known once the path has been looked at.
@@ -221,7 +225,8 @@ struct OpenedSaveFile {
 // waiting on it, and opening a device can act on it (a serial line raises its modem lines).
 // Reading one could wait forever or take bytes from other readers, so the caller refuses it
 // before reading a byte. On Windows `path` is UTF-8, as the entry gives the arguments, and is
-// opened as UTF-16.
+// opened as UTF-16; a path that names a DOS device (COM1, nul.sav, C:\x\CON) is a character
+// device there, and is not opened.
 OpenedSaveFile open_save_file(const char* path);
 
 #if !defined(_WIN32)
@@ -231,6 +236,11 @@ OpenedSaveFile open_save_file(const char* path);
 OpenedSaveFile look_at_save_path(const char* path);
 void open_looked_at(const char* path, OpenedSaveFile& looked_at);
 #endif
+
+// Whether what is written to `descriptor` may go into `file`: it is the same file, or a file on
+// disk that cannot be told apart from it, which a caller that only reads `file` must not write
+// into either. The descriptor is identified as open_save_file identifies the file it opens.
+bool may_be_file(int descriptor, const FileIdentity& file);
 
 // Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.
 class MemorySaveFile final : public SaveFile {

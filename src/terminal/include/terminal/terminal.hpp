@@ -30,9 +30,9 @@ class OutputSink {
     virtual ~OutputSink() = default;
     // Writes all of `bytes` or throws WriteFailure.
     virtual void write_all(std::string_view bytes) = 0;
-    // Whether the bytes go into the file on `device` with `inode`, which a caller that opened a
-    // file to read must not write into.
-    virtual bool is_file(std::uint64_t /*device*/, std::uint64_t /*inode*/) const { return false; }
+    // The descriptor the bytes are written to, -1 for none: a caller that opened a file to read
+    // asks what it is, and must not write into that file.
+    virtual int descriptor() const { return -1; }
 };
 
 // Output that could not be written; `error_number` is the system's errno.
@@ -56,7 +56,7 @@ class DescriptorOutput final : public OutputSink {
     explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
     // A non-blocking descriptor without room is waited for.
     void write_all(std::string_view bytes) override;
-    bool is_file(std::uint64_t device, std::uint64_t inode) const override;
+    int descriptor() const override { return descriptor_; }
 
   private:
     int descriptor_;
