@@ -259,18 +259,27 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"\xc3\xa9t\xc3\xa9.sav"},
          {OPEN_FAILURE, says("cannot open '\xc3\xa9t\xc3\xa9.sav'" + NO_SUCH_FILE), 1}},
         {{"\xc3(\xff.sav"}, {OPEN_FAILURE, says("cannot open '?(?.sav'" + NO_SUCH_FILE), 1}},
-        // A bidirectional control would show the rest of the line reversed or moved; it arrives
-        // as "?", its neighbours as they are.
+        // A bidirectional control would show the rest of the line reversed or moved, a line or
+        // paragraph separator would break it, and an invisible character would hide in it; each
+        // arrives as "?", their neighbours as they are.
         {{"a\xe2\x80\xae"
           "b.sav"},
          {OPEN_FAILURE, says("cannot open 'a?b.sav'" + NO_SUCH_FILE), 1}},
+        {{"x\xd8\x9cy"}, {OPEN_FAILURE, says("cannot open 'x?y'" + NO_SUCH_FILE), 1}},
         {{"--\xe2\x81\xa6x"}, {"", unknown_option("--?x"), 2}},
         {{"demo.sav",
-          "\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae"
-          "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"},
-         {menus, ignoring(std::string(11, '?')), 0}},
-        {{"demo.sav", "\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa9\xe2\x81\xaa"},
-         {menus, ignoring("\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa9\xe2\x81\xaa"), 0}},
+          "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad"
+          "\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"},
+         {menus, ignoring(std::string(12, '?')), 0}},
+        {{"demo.sav", "\xe2\x80\xa8\xe2\x80\xa9\xc2\xad\xe2\x80\x8b\xe2\x81\xa0\xef\xbb\xbf"},
+         {menus, ignoring(std::string(6, '?')), 0}},
+        {{"demo.sav",
+          "\xd8\x9b\xd8\x9d\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xaa"
+          "\xc2\xac\xc2\xae\xe2\x80\x8a\xe2\x80\x8c\xe2\x81\x9f\xe2\x81\xa1\xef\xbb\xbe"},
+         {menus,
+          ignoring("\xd8\x9b\xd8\x9d\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xaa"
+                   "\xc2\xac\xc2\xae\xe2\x80\x8a\xe2\x80\x8c\xe2\x81\x9f\xe2\x81\xa1\xef\xbb\xbe"),
+          0}},
     };
     for (const Row& row : rows) {
         std::string shown;
