@@ -95,6 +95,7 @@ std::string unknown_option(const std::string& option) {
 const std::string JSON_WITHOUT_PATH = usage_error("option '--json' needs the path of a save file");
 const std::string FILES_NEEDED = "option '--files' needs K,L: two file numbers from 1 to 8";
 const std::string FILES_WITHOUT_DIFF = usage_error("option '--files' needs '--diff'");
+const std::string FILES_TWICE = usage_error("option '--files' is given twice");
 const std::string DIFF_WITHOUT_PATHS =
     usage_error("option '--diff' needs two save files, OLD and NEW");
 
@@ -222,11 +223,22 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
          {"", too_short("short.sav", 1000), 2}},
         {{"--diff", "--help"}, {usage, "", 0}},
         {{"--diff", "--files", "0,9", "demo.sav", "demo.sav"}, {"", bad_files("0,9"), 2}},
+        {{"--diff", "--files", "0,1", "demo.sav", "demo.sav"}, {"", bad_files("0,1"), 2}},
+        {{"--diff", "--files", "9,1", "demo.sav", "demo.sav"}, {"", bad_files("9,1"), 2}},
         {{"--diff", "--files", "1,9", "demo.sav", "demo.sav"}, {"", bad_files("1,9"), 2}},
+        {{"--diff", "--files", "1,0", "demo.sav", "demo.sav"}, {"", bad_files("1,0"), 2}},
         {{"--diff", "--files", "12", "demo.sav", "demo.sav"}, {"", bad_files("12"), 2}},
         {{"--diff", "--files", "1,2,3", "demo.sav", "demo.sav"}, {"", bad_files("1,2,3"), 2}},
         {{"--diff", "demo.sav", "demo.sav", "--files"}, {"", path_after_new("--files"), 2}},
         {{"--diff", "--files"}, {"", usage_error(FILES_NEEDED), 2}},
+        // One pair of files at a time: a second --files is refused, not taken over the first.
+        {{"--diff", "--files", "1,2", "--files", "3,4", "demo.sav", "demo.sav"},
+         {"", FILES_TWICE, 2}},
+        {{"--diff", "--files", "1,2", "--files", "1,2", "demo.sav", "demo.sav"},
+         {"", FILES_TWICE, 2}},
+        {{"--files", "1,2", "--diff", "--files", "9,9", "demo.sav", "demo.sav"},
+         {"", FILES_TWICE, 2}},
+        {{"--diff", "--files", "1,2", "--files"}, {"", FILES_TWICE, 2}},
         {{"--files", "1,2", "demo.sav", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--files", "1,2", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--files", "1,2"}, {"", FILES_WITHOUT_DIFF, 2}},
