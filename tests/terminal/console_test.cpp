@@ -247,6 +247,9 @@ TEST(FormatTextTest, FillsEveryPlaceholderAsPrintfDoes) {
         EXPECT_AS_PRINTF("%c. [%c]", c, c);
     }
     EXPECT_AS_PRINTF("100%% of %s\n", "it");
+    // A percent sign as the template's last two bytes, after a placeholder and alone.
+    EXPECT_AS_PRINTF("%d%%", 50);
+    EXPECT_AS_PRINTF("%%");
 }
 
 TEST(FormatTextTest, LongTextsAreNotCut) {
