@@ -278,9 +278,8 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
          changed(base,
                  [](SaveFixture& s) {
                      file_1(s).cards_owned[0] = 0;
-                     for (const std::size_t card : {1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13}) {
-                         file_1(s).cards_owned[card] = 1;
-                     }
+                     const std::size_t gained[] = {1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13};
+                     for (const std::size_t card : gained) file_1(s).cards_owned[card] = 1;
                  }),
          "File 1: MIRA\n"
          "  DSS cards: + Serpent, + Mandragora, + Cockatrice, + Manticore, + Thunderbird,\n"
