@@ -124,6 +124,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         } else if (argument == "--diff") {
             options.diff = true;
         } else if (argument == "--files") {
+            // A second pair would silently take the place of the first one asked for.
+            if (options.files) {
+                return {FilesTwice, {}};
+            }
             ++at;
             if (at == arguments.end()) {
                 return {FilesWithoutValue, {}};

@@ -24,6 +24,7 @@ struct CommandLine {
         FilesWithoutDiff,   // --files without --diff
         FilesWithoutValue,  // --files last
         BadFiles,           // --files followed by `argument`, which is no K,L
+        FilesTwice,         // --files after a --files
         DiffWithoutPaths,   // --diff with one path or none
         DiffPathAfterNew,   // `argument` follows NEW
     };

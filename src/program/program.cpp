@@ -370,6 +370,8 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
                 usage_error_line("option '--files' needs K,L: two file numbers from 1 to 8"));
         case CommandLine::Action::BadFiles:
             return report_usage_error(error, bad_files_line(command.argument));
+        case CommandLine::Action::FilesTwice:
+            return report_usage_error(error, usage_error_line("option '--files' is given twice"));
         case CommandLine::Action::DiffWithoutPaths:
             return report_usage_error(
                 error, usage_error_line("option '--diff' needs two save files, OLD and NEW"));

@@ -125,11 +125,15 @@ char32_t code_point(std::string_view text, std::size_t length) {
     return value;
 }
 
-// The marks, embeddings, overrides and isolates that reorder the text around them: a name
-// holding U+202E would show the rest of its line reversed.
-bool is_bidirectional_control(char32_t c) {
-    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+// The characters that would make a quoted name say something else than it holds: the marks,
+// embeddings, overrides and isolates of Unicode's Bidi_Control set reorder the text around them (a
+// name holding U+202E would show the rest of its line reversed), U+2028 and U+2029 break the line,
+// and the soft hyphen, the zero-width space, the word joiner and the byte order mark show as
+// nothing at all.
+bool hides_or_reorders_text(char32_t c) {
+    return c == 0x00AD || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
 }
 
 }  // namespace
@@ -146,7 +150,7 @@ std::string terminal_safe_text(std::string_view text) {
         }
         const char32_t c = code_point(text, length);
         if ((c <= 0xFF && is_control_character(static_cast<unsigned char>(c))) ||
-            is_bidirectional_control(c)) {
+            hides_or_reorders_text(c)) {
             safe.push_back('?');
         } else {
             safe.append(text.substr(0, length));

@@ -255,6 +255,41 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                             "0102030405060708090a0b0c0d0e0f1011121314"),
                   2),
          1},
+        {"a run of exactly two rows, and no row after them", base,
+         changed(base,
+                 [](SaveFixture& s) {
+                     SlotRecord unused;
+                     for (std::size_t i = 0; i < 16; ++i) unused.raw[200 + i] = std::uint8_t(i + 1);
+                     s.slots[1] = unused;
+                     s.stored_checksums[1] = 0;
+                 }),
+         "File 2: no file\n"
+         "  Other bytes: slot 200-215 (file 1192-1207):\n"
+         "    200: 00 00 00 00 00 00 00 00 -> 01 02 03 04 05 06 07 08\n"
+         "    208: 00 00 00 00 00 00 00 00 -> 09 0a 0b 0c 0d 0e 0f 10\n",
+         one_file(
+             "",
+             raw_bytes(200, 1192, 1192, std::string(32, '0'), "0102030405060708090a0b0c0d0e0f10"),
+             2),
+         1},
+        // Each line of the list exactly 79 columns wide: the first ends in a comma, the second
+        // in the last entry.
+        {"a list whose lines fill the width", base,
+         changed(base,
+                 [](SaveFixture& s) {
+                     file_1(s).cards_owned[0] = 0;
+                     const std::size_t gained[] = {1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13};
+                     for (const std::size_t card : gained) file_1(s).cards_owned[card] = 1;
+                 }),
+         "File 1: MIRA\n"
+         "  DSS cards: + Serpent, + Mandragora, + Cockatrice, + Manticore, + Thunderbird,\n"
+         "    + Unicorn, + Black Dog, + Mercury, + Venus, + Jupiter, + Mars, - Salamander\n"
+         "  Checksum: stored 222 -> 232, calculated 222 -> 232, matches\n",
+         one_file(R"({"field":"dss_cards","gained":["Serpent","Mandragora","Cockatrice",)"
+                  R"("Manticore","Thunderbird","Unicorn","Black Dog","Mercury","Venus",)"
+                  R"("Jupiter","Mars"],"lost":["Salamander"]},)" +
+                  checksum_change(222, 232)),
+         1},
         {"header bytes", base,
          changed(base,
                  [](SaveFixture& s) {

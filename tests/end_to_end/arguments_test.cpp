@@ -95,6 +95,7 @@ std::string unknown_option(const std::string& option) {
 const std::string JSON_WITHOUT_PATH = usage_error("option '--json' needs the path of a save file");
 const std::string FILES_NEEDED = "option '--files' needs K,L: two file numbers from 1 to 8";
 const std::string FILES_WITHOUT_DIFF = usage_error("option '--files' needs '--diff'");
+const std::string FILES_TWICE = usage_error("option '--files' is given twice");
 const std::string DIFF_WITHOUT_PATHS =
     usage_error("option '--diff' needs two save files, OLD and NEW");
 
@@ -221,11 +222,22 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
          {"", too_short("short.sav", 1000), 2}},
         {{"--diff", "--help"}, {usage, "", 0}},
         {{"--diff", "--files", "0,9", "demo.sav", "demo.sav"}, {"", bad_files("0,9"), 2}},
+        {{"--diff", "--files", "0,1", "demo.sav", "demo.sav"}, {"", bad_files("0,1"), 2}},
+        {{"--diff", "--files", "9,1", "demo.sav", "demo.sav"}, {"", bad_files("9,1"), 2}},
         {{"--diff", "--files", "1,9", "demo.sav", "demo.sav"}, {"", bad_files("1,9"), 2}},
+        {{"--diff", "--files", "1,0", "demo.sav", "demo.sav"}, {"", bad_files("1,0"), 2}},
         {{"--diff", "--files", "12", "demo.sav", "demo.sav"}, {"", bad_files("12"), 2}},
         {{"--diff", "--files", "1,2,3", "demo.sav", "demo.sav"}, {"", bad_files("1,2,3"), 2}},
         {{"--diff", "demo.sav", "demo.sav", "--files"}, {"", path_after_new("--files"), 2}},
         {{"--diff", "--files"}, {"", usage_error(FILES_NEEDED), 2}},
+        // One pair of files at a time: a second --files is refused, not taken over the first.
+        {{"--diff", "--files", "1,2", "--files", "3,4", "demo.sav", "demo.sav"},
+         {"", FILES_TWICE, 2}},
+        {{"--diff", "--files", "1,2", "--files", "1,2", "demo.sav", "demo.sav"},
+         {"", FILES_TWICE, 2}},
+        {{"--files", "1,2", "--diff", "--files", "9,9", "demo.sav", "demo.sav"},
+         {"", FILES_TWICE, 2}},
+        {{"--diff", "--files", "1,2", "--files"}, {"", FILES_TWICE, 2}},
         {{"--files", "1,2", "demo.sav", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--files", "1,2", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--files", "1,2"}, {"", FILES_WITHOUT_DIFF, 2}},
@@ -258,18 +270,27 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"\xc3\xa9t\xc3\xa9.sav"},
          {OPEN_FAILURE, says("cannot open '\xc3\xa9t\xc3\xa9.sav'" + NO_SUCH_FILE), 1}},
         {{"\xc3(\xff.sav"}, {OPEN_FAILURE, says("cannot open '?(?.sav'" + NO_SUCH_FILE), 1}},
-        // A bidirectional control would show the rest of the line reversed or moved; it arrives
-        // as "?", its neighbours as they are.
+        // A bidirectional control would show the rest of the line reversed or moved, a line or
+        // paragraph separator would break it, and an invisible character would hide in it; each
+        // arrives as "?", their neighbours as they are.
         {{"a\xe2\x80\xae"
           "b.sav"},
          {OPEN_FAILURE, says("cannot open 'a?b.sav'" + NO_SUCH_FILE), 1}},
+        {{"x\xd8\x9cy"}, {OPEN_FAILURE, says("cannot open 'x?y'" + NO_SUCH_FILE), 1}},
         {{"--\xe2\x81\xa6x"}, {"", unknown_option("--?x"), 2}},
         {{"demo.sav",
-          "\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae"
-          "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"},
-         {menus, ignoring(std::string(11, '?')), 0}},
-        {{"demo.sav", "\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa9\xe2\x81\xaa"},
-         {menus, ignoring("\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa9\xe2\x81\xaa"), 0}},
+          "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad"
+          "\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"},
+         {menus, ignoring(std::string(12, '?')), 0}},
+        {{"demo.sav", "\xe2\x80\xa8\xe2\x80\xa9\xc2\xad\xe2\x80\x8b\xe2\x81\xa0\xef\xbb\xbf"},
+         {menus, ignoring(std::string(6, '?')), 0}},
+        {{"demo.sav",
+          "\xd8\x9b\xd8\x9d\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xaa"
+          "\xc2\xac\xc2\xae\xe2\x80\x8a\xe2\x80\x8c\xe2\x81\x9f\xe2\x81\xa1\xef\xbb\xbe"},
+         {menus,
+          ignoring("\xd8\x9b\xd8\x9d\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xaa"
+                   "\xc2\xac\xc2\xae\xe2\x80\x8a\xe2\x80\x8c\xe2\x81\x9f\xe2\x81\xa1\xef\xbb\xbe"),
+          0}},
     };
     for (const Row& row : rows) {
         std::string shown;

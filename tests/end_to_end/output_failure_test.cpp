@@ -168,14 +168,53 @@ TEST(OutputFailureTest, ClosedStandardInputIsTheEndOfInputNotTheSaveFile) {
     EXPECT_EQ(finished.error, "");
 }
 
+// The save opened takes the lowest free descriptor, which with standard output closed is 1, or 0
+// when standard input is closed as well; moved above them, it never becomes standard output. The
+// first write fails as on any closed descriptor, each save keeps every byte, and standard input
+// closed too changes nothing.
 TEST(OutputFailureTest, ClosedStandardOutputNeverReceivesTheSaveFile) {
     const fixture::Bytes bytes = fixture::demo_save().bytes();
-    const TempSaveFile file(bytes);
-    const Finished finished = run_program({file.path()}, {Redirect::ReadFile, "/dev/null"}, CLOSED);
-    EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.error,
-              "grimspire-inspect: cannot write to standard output: Bad file descriptor\n");
-    EXPECT_EQ(read_whole(file.path()), std::string(bytes.begin(), bytes.end()));
+    const std::string original(bytes.begin(), bytes.end());
+    const std::string bad_descriptor =
+        "grimspire-inspect: cannot write to standard output: Bad file descriptor\n";
+    struct Case {
+        std::string name;
+        Redirect in;
+    };
+    const Case cases[] = {
+        {"standard output closed", {Redirect::ReadFile, "/dev/null"}},
+        {"standard input and output closed", CLOSED},
+    };
+    // SAVE and OTHER stand for two saves; the comparison opens OLD first.
+    struct Mode {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Mode modes[] = {
+        {"menus", {"SAVE"}, 1},
+        {"JSON", {"--json", "SAVE"}, 1},
+        {"--diff", {"--diff", "SAVE", "OTHER"}, 2},
+        {"--diff, backwards", {"--diff", "OTHER", "SAVE"}, 2},
+    };
+    for (const Mode& mode : modes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + " (" + mode.name + ")");
+            const TempSaveFile save(bytes);
+            const TempSaveFile other(bytes);
+            std::vector<std::string> arguments = mode.arguments;
+            for (std::string& argument : arguments) {
+                argument = argument == "SAVE"    ? save.path()
+                           : argument == "OTHER" ? other.path()
+                                                 : argument;
+            }
+            const Finished finished = run_program(arguments, c.in, CLOSED);
+            EXPECT_EQ(finished.status, mode.status);
+            EXPECT_EQ(finished.error, bad_descriptor);
+            EXPECT_EQ(read_whole(save.path()), original);
+            EXPECT_EQ(read_whole(other.path()), original);
+        }
+    }
 }
 
 // Standard output or error sent into the save file would write the screens or the dump over the

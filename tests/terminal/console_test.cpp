@@ -247,6 +247,9 @@ TEST(FormatTextTest, FillsEveryPlaceholderAsPrintfDoes) {
         EXPECT_AS_PRINTF("%c. [%c]", c, c);
     }
     EXPECT_AS_PRINTF("100%% of %s\n", "it");
+    // A percent sign as the template's last two bytes, after a placeholder and alone.
+    EXPECT_AS_PRINTF("%d%%", 50);
+    EXPECT_AS_PRINTF("%%");
 }
 
 TEST(FormatTextTest, LongTextsAreNotCut) {
@@ -300,10 +303,37 @@ TEST(TerminalSafeTextTest, KeepsValidCharactersAndShowsEverythingElseAsQuestionM
         // A bad second, third or fourth byte: the lead and what came before the bad byte are
         // "?", and the bad byte is read again on its own, so an ESC there is still caught.
         {"\xc3z", "?z"},
-        // Just past either end of the range a byte after the lead may take.
+        // Just past either end of the range each byte after the lead may take, and at either
+        // end: the second byte after each kind of lead (E0, ED, F0 and F4 narrow its range), then
+        // the third and the fourth.
         {"\xc3\x7f", "??"},
+        {"\xc3\x80\xc3\xbf", "\xc3\x80\xc3\xbf"},
         {"\xc3\xc0", "??"},
+        {"\xe2\x7f\x80", "???"},
+        {"\xe2\x80\x80\xe2\xbf\xbf", "\xe2\x80\x80\xe2\xbf\xbf"},
         {"\xe2\xc0\x80", "???"},
+        {"\xe0\x9f\xbf", "???"},
+        {"\xe0\xa0\x80\xe0\xbf\xbf", "\xe0\xa0\x80\xe0\xbf\xbf"},
+        {"\xe0\xc0\x80", "???"},
+        {"\xed\x7f\x80", "???"},
+        {"\xed\x80\x80\xed\x9f\xbf", "\xed\x80\x80\xed\x9f\xbf"},
+        {"\xf1\x7f\x80\x80", "????"},
+        {"\xf1\x80\x80\x80\xf1\xbf\xbf\xbf", "\xf1\x80\x80\x80\xf1\xbf\xbf\xbf"},
+        {"\xf1\xc0\x80\x80", "????"},
+        {"\xf0\x8f\xbf\xbf", "????"},
+        {"\xf0\x90\x80\x80\xf0\xbf\xbf\xbf", "\xf0\x90\x80\x80\xf0\xbf\xbf\xbf"},
+        {"\xf0\xc0\x80\x80", "????"},
+        {"\xf4\x7f\x80\x80", "????"},
+        {"\xf4\x80\x80\x80\xf4\x8f\xbf\xbf", "\xf4\x80\x80\x80\xf4\x8f\xbf\xbf"},
+        {"\xe2\x82\x7f", "???"},
+        {"\xe2\x82\x80\xe2\x82\xbf", "\xe2\x82\x80\xe2\x82\xbf"},
+        {"\xe2\x82\xc0", "???"},
+        {"\xf0\x9f\x7f\x80", "????"},
+        {"\xf0\x9f\x80\x80\xf0\x9f\xbf\x80", "\xf0\x9f\x80\x80\xf0\x9f\xbf\x80"},
+        {"\xf0\x9f\xc0\x80", "????"},
+        {"\xf0\x9f\x98\x7f", "????"},
+        {"\xf0\x9f\x98\x80\xf0\x9f\x98\xbf", "\xf0\x9f\x98\x80\xf0\x9f\x98\xbf"},
+        {"\xf0\x9f\x98\xc0", "????"},
         {"\xe2z", "?z"},
         {"\xe2\x82z", "??z"},
         {"\xf0\x9f\x98z", "???z"},
@@ -327,7 +357,8 @@ TEST(TerminalSafeTextTest, KeepsValidCharactersAndShowsEverythingElseAsQuestionM
         {"\xef\xbf\xbd", "\xef\xbf\xbd"},
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
-        // The bidirectional controls: U+200E, U+200F, U+202A..U+202E, U+2066..U+2069.
+        // Unicode's Bidi_Control set: U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069.
+        {"x\xd8\x9cy", "x?y"},
         {"a\xe2\x80\x8e"
          "b",
          "a?b"},
@@ -343,11 +374,38 @@ TEST(TerminalSafeTextTest, KeepsValidCharactersAndShowsEverythingElseAsQuestionM
         {"\xe2\x81\xa7", "?"},
         {"\xe2\x81\xa8", "?"},
         {"\xe2\x81\xa9", "?"},
-        // Their neighbours stay: U+200D, U+2010, U+2029, U+206A.
+        // The line and paragraph separators, which break the line, and what shows as nothing:
+        // the soft hyphen, the zero-width space, the word joiner and the byte order mark.
+        {"a\xe2\x80\xa8"
+         "b",
+         "a?b"},
+        {"\xe2\x80\xa9", "?"},
+        {"a\xc2\xad"
+         "b",
+         "a?b"},
+        {"\xe2\x80\x8b", "?"},
+        {"\xe2\x81\xa0", "?"},
+        {"\xef\xbb\xbf"
+         "a.sav",
+         "?a.sav"},
+        // Their neighbours on either side stay: U+00AC, U+00AE, U+061B, U+061D, U+200A, U+200C,
+        // U+200D, U+2010, U+2027, U+202F, U+205F, U+2061, U+2065, U+206A, U+FEFE, U+FF00.
+        {"\xc2\xac", "\xc2\xac"},
+        {"\xc2\xae", "\xc2\xae"},
+        {"\xd8\x9b", "\xd8\x9b"},
+        {"\xd8\x9d", "\xd8\x9d"},
+        {"\xe2\x80\x8a", "\xe2\x80\x8a"},
+        {"\xe2\x80\x8c", "\xe2\x80\x8c"},
         {"\xe2\x80\x8d", "\xe2\x80\x8d"},
         {"\xe2\x80\x90", "\xe2\x80\x90"},
-        {"\xe2\x80\xa9", "\xe2\x80\xa9"},
+        {"\xe2\x80\xa7", "\xe2\x80\xa7"},
+        {"\xe2\x80\xaf", "\xe2\x80\xaf"},
+        {"\xe2\x81\x9f", "\xe2\x81\x9f"},
+        {"\xe2\x81\xa1", "\xe2\x81\xa1"},
+        {"\xe2\x81\xa5", "\xe2\x81\xa5"},
         {"\xe2\x81\xaa", "\xe2\x81\xaa"},
+        {"\xef\xbb\xbe", "\xef\xbb\xbe"},
+        {"\xef\xbc\x80", "\xef\xbc\x80"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(std::string(row.text)));

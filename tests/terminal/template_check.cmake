@@ -18,7 +18,9 @@ set(expected
   "an argument does not fit its placeholder"
   "an argument does not fit its placeholder"
   "a field width is at most 255"
-  "an argument does not fit its placeholder")
+  "an argument does not fit its placeholder"
+  "a placeholder is %d, %c or %s"
+  "a placeholder is %d, %c or %s")
 
 set(failures "")
 list(LENGTH expected count)

@@ -33,5 +33,9 @@ void templates(grimspire::Console& console) {
     write_formatted(console, "%999d\n", 1);
 #elif MISTAKE == 10
     write_formatted(console, "Key: %d\n", 'A');
+#elif MISTAKE == 11
+    write_formatted(console, "%1/d\n", 5);  // the byte before '0' in a width
+#elif MISTAKE == 12
+    write_formatted(console, "%1:d\n", 5);  // the byte after '9'
 #endif
 }

@@ -182,9 +182,11 @@ inline bool is_control_character(unsigned char c) {
 
 // Text from outside (a path, an argument) as a terminal or the web page may show it: each
 // character of valid UTF-8 kept, but every control (C0, DEL, and C1 whether a lone byte or
-// encoded), every bidirectional control (U+200E, U+200F, U+202A..U+202E, U+2066..U+2069) and
-// every byte that is not part of a valid character becomes "?", so that no escape sequence gets
-// through and nothing reorders the rest of the line.
+// encoded), every bidirectional control (Unicode's Bidi_Control set: U+061C, U+200E, U+200F,
+// U+202A..U+202E, U+2066..U+2069), the line and paragraph separators (U+2028, U+2029), the
+// characters that show as nothing (U+00AD, U+200B, U+2060, U+FEFF) and every byte that is not
+// part of a valid character becomes "?", so that no escape sequence gets through, nothing
+// reorders or breaks the rest of the line and nothing in it hides.
 std::string terminal_safe_text(std::string_view text);
 
 // Character value `c` (0..255) as UTF-8: one byte up to 0x7F, two from 0x80.
