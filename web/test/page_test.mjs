@@ -15,6 +15,7 @@ import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemoryS
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
 import {comparedSaves, fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup,
   runNative, scratchDir} from './support.mjs';
+import {EXPECTED_COMPARISONS} from './expected_comparisons.mjs';
 import {everyScreenSteps, tourLines} from './walks.mjs';
 
 const [setupPath, engine, group] = process.argv.slice(2);
@@ -711,10 +712,10 @@ const groups = {
     });
   },
 
-  // The open save compared with another chosen in the second file input, against the native
-  // program's --diff --json on the same two files: what changed, the nothing-differs line, the
-  // core's line for a save that cannot be loaded, and the comparison cleared by another save; at
-  // a phone's width and a desktop's.
+  // The open save compared with another chosen in the second file input, against what
+  // expected_comparisons.mjs writes out for the same two files: what changed, the nothing-differs
+  // line, the core's line for a save that cannot be loaded, and the comparison cleared by another
+  // save; at a phone's width and a desktop's.
   Comparison() {
     // The saves, named as the page names them, so that the native program's lines name them
     // alike: the demo save, the demo save played on as the comparison's kept fuzz input makes
@@ -738,78 +739,41 @@ const groups = {
     const at = (name) => path.join(dir, name);
     const COMPARE = '#compare-file';
 
-    // A change's old and new values as the page writes them from the JSON.
-    const valueText = (value) => {
-      if (value === null) return 'no file';
-      if (typeof value === 'boolean') return value ? 'in use' : 'not in use';
-      if (typeof value === 'string') return shownName(value);
-      if (typeof value !== 'object') return String(value);
-      return 'text' in value ? value.text : value.name;
-    };
-    const matches = (checksum) => (checksum.matches ? 'matches' : 'does not match');
-    const valuesText = ({field, old: before, new: after}) => (field === 'checksum'
-      ? `stored ${before.stored} → ${after.stored}, calculated ${before.calculated} → ` +
-        `${after.calculated}, ${matches(before)}` +
-        (before.matches === after.matches ? '' : ` → ${matches(after)}`)
-      : `${valueText(before)} → ${valueText(after)}`);
-    // What the page must show of the native program's comparison: a section for each pair of
-    // files and one for the header, each change's field, values and entries, and each run of
-    // bytes as the JSON has it, offsets first.
-    const expected = (json) => [
-      ...json.files.map((pair) => ({
-        heading: pair.old_file === pair.new_file ? `File ${pair.old_file}`
-          : `File ${pair.old_file} → file ${pair.new_file}`,
-        changes: pair.changes.map((change) => ({
-          field: change.field,
-          values: 'old' in change ? valuesText(change) : null,
-          listed: [...(change.gained?.length ? [`gained: ${change.gained.join(', ')}`] : []),
-            ...(change.lost?.length ? [`lost: ${change.lost.join(', ')}`] : []),
-            ...(change.changed ?? []).map((item) => `${item.name}: ${item.old} → ${item.new}`)],
-        })),
-        rows: pair.bytes.map((run) => Object.values(run)),
-      })),
-      ...(json.header.length > 0 ? [{heading: 'Header', changes: [],
-        rows: json.header.map((run) => Object.values(run))}] : []),
-    ];
-    // What the page shows, read back the same way: offsets as numbers, bytes as hexadecimal
-    // digits without the spaces between them.
+    // What the page shows, read back as expected_comparisons.mjs writes it: offsets as numbers,
+    // bytes as hexadecimal digits without the spaces between them.
     const shown = (page) => page.evaluate(() => [...document.querySelectorAll(
       '#comparison-result > section')].map((section) => ({
       heading: section.querySelector('h3').textContent,
-      changes: [...section.querySelectorAll('.changes > li')].map((li) => ({
-        field: li.querySelector('.field').textContent,
-        values: li.querySelector('.values')?.textContent ?? null,
-        listed: [...li.querySelectorAll('li')].map((e) => e.textContent),
-      })),
+      changes: [...section.querySelectorAll('.changes > li')].map((li) => [
+        li.querySelector('.field').textContent,
+        li.querySelector('.values')?.textContent ?? null,
+        [...li.querySelectorAll('li')].map((e) => e.textContent)]),
+      note: section.querySelector(':scope > p')?.textContent ?? null,
       rows: [...section.querySelectorAll('table tbody tr')].map((tr) =>
         [...tr.cells].map((cell) => (cell.classList.contains('hex')
           ? cell.textContent.replace(/\s/g, '') : Number(cell.textContent)))),
     })));
 
     // Chooses `newName` to compare the open save `oldName` with, and checks that the page shows
-    // what the native program says of the two: the line that sums it up, then what changed; or
-    // the line of standard error of each save that cannot be loaded. Returns the status.
+    // what expected_comparisons.mjs says of the two: the line that sums it up, then what changed;
+    // or, after that line, the line of the native program's standard error for each save that
+    // cannot be loaded. Returns the status, which the native program's must be.
     async function expectComparison(page, oldName, newName) {
+      const want = EXPECTED_COMPARISONS[`${oldName} ${newName}`];
+      assert.ok(want, `an expected comparison of ${oldName} with ${newName}`);
       const native = runNative(setup, ['--diff', '--json', oldName, newName], undefined,
         {cwd: dir});
+      assert.equal(native.status, want.status, `the program's status on ${oldName}, ${newName}`);
       const lines = native.error.toString('utf8').split('\n').filter((line) => line !== '');
-      const json = native.status === 2 ? {files: [], header: []} : JSON.parse(native.output);
-      const differ = json.files.length;
-      const header = json.header.length > 0;
-      const summary = {
-        0: `Nothing differs: ${newName} holds the same save as ${oldName}.`,
-        1: `From ${oldName} to ${newName}, ` + (differ > 0
-          ? `${differ} file${differ === 1 ? '' : 's'}${header ? ' and the header' : ''}`
-          : 'the header') + ' changed.',
-        2: `${oldName} and ${newName} cannot be compared:${lines.join('')}`,
-      }[native.status];
+      assert.equal(lines.length > 0, want.status === 2, 'the program\'s lines for a refusal');
       await page.chooseFile(at(newName), {input: COMPARE});
-      await expectText(page, '#comparison-status', summary, `${oldName} against ${newName}`);
+      await expectText(page, '#comparison-status', want.summary + lines.join(''),
+        `${oldName} against ${newName}`);
       assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
         '#comparison-status .program-line')].map((e) => e.textContent)), lines);
-      assert.deepEqual(await shown(page), expected(json));
+      assert.deepEqual(await shown(page), want.sections);
       assert.equal(await visible(page, '#comparison'), true);
-      return native.status;
+      return want.status;
     }
 
     const openSave = async (name) => {
@@ -822,7 +786,7 @@ const groups = {
     for (const [oldName, newName, status] of [['demo.sav', 'played.sav', 1],
       ['played.sav', 'demo.sav', 1], ['demo.sav', 'long.sav', 1],
       ['demo.sav', 'demo-copy.sav', 0]]) {
-      test(`${oldName} against ${newName}: what --diff --json says, in its order`, async () => {
+      test(`${oldName} against ${newName}: what changed, in the program's order`, async () => {
         const page = await openSave(oldName);
         assert.equal(await expectComparison(page, oldName, newName), status);
         await noErrors(page);
