@@ -8,10 +8,10 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dropFile,
-  echoes, expectLog, expectText, FILE_INPUT, focusedId, insertLine, LINE_INPUT, LOG, logButtons,
-  logText, padKeys, policyViolations, screenshot, textOf, typeLine, visible, waitForOverview}
-  from './browser.mjs';
+import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dragEnter,
+  dropFile, echoes, expectLog, expectSettled, expectText, FILE_INPUT, focusedId, insertLine,
+  LINE_INPUT, LOG, logButtons, logText, padKeys, policyViolations, screenshot, textOf, typeLine,
+  visible, waitForOverview} from './browser.mjs';
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
 import {comparedSaves, fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup,
   runNative, scratchDir} from './support.mjs';
@@ -507,7 +507,7 @@ const groups = {
       assert.deepEqual(names, slots.map((slot) => (slot.in_use
         ? `File ${slot.file}: ${shownName(slot.name)}` : `File ${slot.file} no file`)));
       assert.match(await textOf(page, '#file-status'), /^<img src=x onerror=alert\(1\)>\.sav: /);
-      await new Promise((resolve) => setTimeout(resolve, 300));  // time for a load event
+      await expectSettled(page);
       assert.deepEqual(await page.dialogs(), [], 'no script ran');
       assert.deepEqual(await policyViolations(page), [], 'nothing the policy had to stop');
       assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
@@ -918,8 +918,13 @@ const groups = {
         .startsWith('Nothing differs'));
       await catchDownloads(page);
       await page.click('#download');
+      assert.deepEqual((await caughtDownloads(page)).map((saved) => saved.name), ['demo.json'],
+        'the dump handed to the browser to save');
       await page.chooseFile(saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await expectText(page, '#session-end-text',
+        'The session has ended: the inspector could not read this file as a save.');
+      await waitForOverview(page);
+      await expectSettled(page);
       const seen = await page.evaluate(() => ({
         fetched: performance.getEntriesByType('resource').map((entry) => entry.name),
         stopped: window.policyViolations,
