@@ -224,6 +224,33 @@ const groups = {
       await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
       assert.equal(await focused(), 'input[type=text]');
     });
+
+    // Where the line box would take the focus for the keyboard, a finger gets none: focusing it
+    // would bring up a keyboard over half the screen. Only Chromium's driver emulates touch.
+    if (engine === 'chromium') {
+      test('on a touch screen the page never focuses the line box', async () => {
+        const page = await openPage({width: 360, height: 740, touch: true});
+        assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true,
+          'the pointer is a finger');
+        const notInTheLineBox = async (after) => assert.equal(await page.evaluate(
+          (selector) => document.activeElement === document.querySelector(selector), LINE_INPUT),
+        false, `the line box has no focus after ${after}`);
+        await page.chooseFile(setup.demo_save);
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await notInTheLineBox('opening the save');
+        await page.click('#send');  // the line box is empty: an empty line
+        await expectLog(page, await nativeShows(setup.demo_save, ['']));
+        await notInTheLineBox('sending a line with the button');
+        // A key of the pad pressed from the keyboard, which leaves a keyboard's focus in the box.
+        await page.focus('#keys button');
+        await page.press('Enter');
+        await expectLog(page, await nativeShows(setup.demo_save, ['', '1']));
+        await notInTheLineBox('a key of the pad pressed');
+        await page.click('#restart');
+        await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+        await notInTheLineBox('starting again');
+      });
+    }
   },
 
   // The overview against the JSON dump and the screens, a file opened in the screens from it,
@@ -530,12 +557,18 @@ const groups = {
         'the names alert where they are markup');
     });
 
-    test('a file dropped on the page opens', async () => {
-      const page = await openPage();
-      await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
-      await expectLog(page, await nativeShows(setup.demo_save, []));
-      assert.match(await textOf(page, '#file-status'), /^dropped\.sav: /);
-    });
+    test('a file dropped on the page opens, and the page is marked only while it is dragged',
+      async () => {
+        const page = await openPage();
+        const outline = () => page.evaluate(() => getComputedStyle(document.body).outlineStyle);
+        assert.equal(await outline(), 'none');
+        await dragEnter(page);
+        assert.equal(await outline(), 'dashed', 'a file dragged over the page marks it');
+        await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        assert.match(await textOf(page, '#file-status'), /^dropped\.sav: /);
+        assert.equal(await outline(), 'none', 'the mark goes once the file is dropped');
+      });
 
     // The page shows a file's name through the core's own quoting, which standard error uses.
     test('a name that would reorder or control its line shows as standard error quotes it',
@@ -707,6 +740,18 @@ const groups = {
       await typeLine(page, '2');
       lines.push('2');
       await expectLog(page, await shown(), 'the session goes on');
+      // A line that takes the session's lines to 1 MiB exactly goes; after it, not even an empty
+      // line does.
+      const fill = 'y'.repeat(1024 * 1024 - linesAsBytes(lines).length - 1);
+      await insertLine(page, fill);
+      lines.push(fill);
+      assert.equal(linesAsBytes(lines).length, 1024 * 1024);
+      await expectLog(page, await shown(), 'the session\'s lines at 1 MiB');
+      assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
+      await typeLine(page, '');
+      await expectText(page, '#line-status', 'That line was not sent: the lines of one ' +
+        'session hold at most 1 MiB in all. The session goes on as it was.');
+      assert.equal(await logText(page), await shown());
       assert.equal((await echoes(page)).length, lines.length, 'each line sent is echoed');
       await noErrors(page);
     });
