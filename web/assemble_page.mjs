@@ -4,24 +4,41 @@
 // by their hashes, WebAssembly compiled from those bytes, and nothing else: no connection, no
 // other script, style, image, frame or form target.
 //
-//   node assemble_page.mjs CORE_JS CORE_WASM BRIDGE_JS PAGE_HTML PAGE_CSS PAGE_JS OUTPUT
+// The page's own script comes in pieces, one for each part of the page, joined in the order
+// given inside one closure: they share its names, and none reaches the window's.
+//
+//   node assemble_page.mjs CORE_JS CORE_WASM BRIDGE_JS PAGE_HTML PAGE_CSS OUTPUT PAGE_SCRIPT...
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import vm from 'node:vm';
 
-const [coreJs, coreWasm, bridgeJs, pageHtml, pageCss, pageJs, output] = process.argv.slice(2);
-if (!output) {
+const [coreJs, coreWasm, bridgeJs, pageHtml, pageCss, output, ...pagePieces] =
+  process.argv.slice(2);
+if (pagePieces.length === 0) {
   console.error('usage: node assemble_page.mjs CORE_JS CORE_WASM BRIDGE_JS PAGE_HTML PAGE_CSS ' +
-    'PAGE_JS OUTPUT');
+    'OUTPUT PAGE_SCRIPT...');
   process.exit(2);
 }
 const read = (path) => fs.readFileSync(path, 'utf8');
+
+// Each piece must be whole by itself, so that no piece closes what another opened: it is
+// compiled alone, not run.
+for (const piece of pagePieces) {
+  try {
+    new vm.Script(read(piece), {filename: piece});
+  } catch (failure) {
+    console.error(`assemble_page: ${piece} is not a whole script: ${failure.message}`);
+    process.exit(1);
+  }
+}
+const pageScript = ["'use strict';", '', '(() => {', ...pagePieces.map(read), '})();', ''];
 
 const style = read(pageCss);
 const script = [
   read(coreJs),
   `var GRIMSPIRE_CORE_WASM = '${fs.readFileSync(coreWasm).toString('base64')}';`,
   read(bridgeJs),
-  read(pageJs),
+  pageScript.join('\n'),
 ].join('\n');
 // Either would end its element early.
 if (/<\/script/i.test(script) || /<\/style/i.test(style)) {

@@ -88,25 +88,36 @@ TEST(WebEntryTest, ASessionShowsWhatATerminalShowsUntilItWaits) {
         const fixture::Bytes& save;
         std::string typed;
         bool waits;
+        std::string name = {};  // as the page names the file; its path on disk when empty
     };
     const Case cases[] = {
         {demo, "", true},
+        {demo, "\n", true},  // a lone Enter
         {demo, "1\n5\n2\n", true},
         {demo, "5\n1\n3", true},  // the last line not yet ended
         {demo, every_screen_keys(), false},
         {demo, "7\nmore lines after Exit\n", false},
         {short_save, "", false},
         {short_save, "2\n", false},
+        {short_save, "", false, "s"},  // a name of one byte, which standard error quotes
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.typed) + ", " + std::to_string(c.save.size()));
-        // Named as the file on disk is, so that what standard error says is the same.
+        SCOPED_TRACE(::testing::PrintToString(c.typed) + ", " + std::to_string(c.save.size()) +
+                     ", " + c.name);
         const TempSaveFile file(c.save);
-        const std::string name = file.path();
+        const std::string name = c.name.empty() ? file.path() : c.name;
         const int status = grimspire_run_session(c.save.data(), c.save.size(), name.data(),
                                                  name.size(), c.typed.data(), c.typed.size());
-        EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
-                  run_with_arguments({name}, c.typed));
+        // The program names the file by the path it was given, the page by the name it was
+        // given: what standard error says is otherwise the same.
+        SessionResult expected = run_with_arguments({file.path()}, c.typed);
+        const std::string path_quoted = "'" + file.path() + "'";
+        const std::string name_quoted = "'" + name + "'";
+        for (std::size_t at = expected.error.find(path_quoted); at != std::string::npos;
+             at = expected.error.find(path_quoted, at + name_quoted.size())) {
+            expected.error.replace(at, path_quoted.size(), name_quoted);
+        }
+        EXPECT_EQ((SessionResult{last_output(), status, last_error()}), expected);
         EXPECT_EQ(grimspire_waited_for_line(), c.waits ? 1 : 0);
         EXPECT_EQ(last_output().substr(0, grimspire_shown_size()),
                   c.waits ? shown_while_waiting(c.save, c.typed) : last_output());

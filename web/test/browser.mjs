@@ -54,6 +54,15 @@ export const waitForOverview = (page) => page.waitFor(() => {
   return !status.startsWith('Choose a save file') && !status.endsWith('…');
 });
 
+// Waits until the document and every image in it have loaded or failed, then for the tasks
+// queued until then, such as their load and error events: whatever a page would run on a load
+// has run by the time this returns. Fails when they have not loaded by the deadline.
+export async function expectSettled(page) {
+  assert.ok(await page.waitFor(() => document.readyState === 'complete' &&
+    [...document.images].every((image) => image.complete)), 'the page and its images loaded');
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve)));
+}
+
 export const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 
 // Types a line into the line box and sends it with Enter.
@@ -96,6 +105,11 @@ export async function clickPadKey(page, text) {
   await page.clickWhere((want) => [...document.querySelectorAll('#keys button')]
     .find((b) => b.textContent === want), text);
 }
+
+// A drag come over the page, as when a file is dragged onto it from outside.
+export const dragEnter = (page) => page.evaluate(() => document.querySelector('main')
+  .dispatchEvent(new DragEvent('dragenter', {dataTransfer: new DataTransfer(), bubbles: true,
+    cancelable: true})));
 
 // A file dropped on the page, made in it: its name may be one no file on disk can have.
 export const dropFile = (page, bytes, name) => page.evaluate((content, fileName) => {

@@ -197,14 +197,16 @@ async function launchWebKit(setup) {
     stopAll.push(() => session.quit());
     await session.manage().window().setRect({x: 0, y: 0, ...SCREEN});
     await session.manage().setTimeouts({script: 30000});
-    const harnessDir = path.join(setup.output_dir, 'webkit-frames');
-    fs.mkdirSync(harnessDir, {recursive: true});
+    // The frames' pages, in a folder of this browser's own that goes with it.
+    fs.mkdirSync(setup.output_dir, {recursive: true});
+    const harnessDir = fs.mkdtempSync(path.join(setup.output_dir, 'webkit-frames-'));
+    stopAll.push(async () => fs.rmSync(harnessDir, {recursive: true, force: true}));
     let pages = 0;
     return {
       engine: 'webkit',
       puppeteer: null,
       async newPage({width = 1280, height = 800, url = pageUrl(setup)} = {}) {
-        const harness = path.join(harnessDir, `frame-${process.pid}-${++pages}.html`);
+        const harness = path.join(harnessDir, `frame-${++pages}.html`);
         fs.writeFileSync(harness, '<!DOCTYPE html><html><head><style>html, body { margin: 0; ' +
           'overflow: hidden; } iframe { display: block; border: 0; }</style></head><body>' +
           `<iframe src="${url}" width="${width}" height="${height}"></iframe></body></html>`);

@@ -8,13 +8,14 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dropFile,
-  echoes, expectLog, expectText, FILE_INPUT, focusedId, insertLine, LINE_INPUT, LOG, logButtons,
-  logText, padKeys, policyViolations, screenshot, textOf, typeLine, visible, waitForOverview}
-  from './browser.mjs';
+import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dragEnter,
+  dropFile, echoes, expectLog, expectSettled, expectText, FILE_INPUT, focusedId, insertLine,
+  LINE_INPUT, LOG, logButtons, logText, padKeys, policyViolations, screenshot, textOf, typeLine,
+  visible, waitForOverview} from './browser.mjs';
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
 import {comparedSaves, fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup,
   runNative, scratchDir} from './support.mjs';
+import {EXPECTED_COMPARISONS} from './expected_comparisons.mjs';
 import {everyScreenSteps, tourLines} from './walks.mjs';
 
 const [setupPath, engine, group] = process.argv.slice(2);
@@ -223,6 +224,33 @@ const groups = {
       await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
       assert.equal(await focused(), 'input[type=text]');
     });
+
+    // Where the line box would take the focus for the keyboard, a finger gets none: focusing it
+    // would bring up a keyboard over half the screen. Only Chromium's driver emulates touch.
+    if (engine === 'chromium') {
+      test('on a touch screen the page never focuses the line box', async () => {
+        const page = await openPage({width: 360, height: 740, touch: true});
+        assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true,
+          'the pointer is a finger');
+        const notInTheLineBox = async (after) => assert.equal(await page.evaluate(
+          (selector) => document.activeElement === document.querySelector(selector), LINE_INPUT),
+        false, `the line box has no focus after ${after}`);
+        await page.chooseFile(setup.demo_save);
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await notInTheLineBox('opening the save');
+        await page.click('#send');  // the line box is empty: an empty line
+        await expectLog(page, await nativeShows(setup.demo_save, ['']));
+        await notInTheLineBox('sending a line with the button');
+        // A key of the pad pressed from the keyboard, which leaves a keyboard's focus in the box.
+        await page.focus('#keys button');
+        await page.press('Enter');
+        await expectLog(page, await nativeShows(setup.demo_save, ['', '1']));
+        await notInTheLineBox('a key of the pad pressed');
+        await page.click('#restart');
+        await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+        await notInTheLineBox('starting again');
+      });
+    }
   },
 
   // The overview against the JSON dump and the screens, a file opened in the screens from it,
@@ -506,7 +534,7 @@ const groups = {
       assert.deepEqual(names, slots.map((slot) => (slot.in_use
         ? `File ${slot.file}: ${shownName(slot.name)}` : `File ${slot.file} no file`)));
       assert.match(await textOf(page, '#file-status'), /^<img src=x onerror=alert\(1\)>\.sav: /);
-      await new Promise((resolve) => setTimeout(resolve, 300));  // time for a load event
+      await expectSettled(page);
       assert.deepEqual(await page.dialogs(), [], 'no script ran');
       assert.deepEqual(await policyViolations(page), [], 'nothing the policy had to stop');
       assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
@@ -529,12 +557,18 @@ const groups = {
         'the names alert where they are markup');
     });
 
-    test('a file dropped on the page opens', async () => {
-      const page = await openPage();
-      await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
-      await expectLog(page, await nativeShows(setup.demo_save, []));
-      assert.match(await textOf(page, '#file-status'), /^dropped\.sav: /);
-    });
+    test('a file dropped on the page opens, and the page is marked only while it is dragged',
+      async () => {
+        const page = await openPage();
+        const outline = () => page.evaluate(() => getComputedStyle(document.body).outlineStyle);
+        assert.equal(await outline(), 'none');
+        await dragEnter(page);
+        assert.equal(await outline(), 'dashed', 'a file dragged over the page marks it');
+        await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        assert.match(await textOf(page, '#file-status'), /^dropped\.sav: /);
+        assert.equal(await outline(), 'none', 'the mark goes once the file is dropped');
+      });
 
     // The page shows a file's name through the core's own quoting, which standard error uses.
     test('a name that would reorder or control its line shows as standard error quotes it',
@@ -706,15 +740,27 @@ const groups = {
       await typeLine(page, '2');
       lines.push('2');
       await expectLog(page, await shown(), 'the session goes on');
+      // A line that takes the session's lines to 1 MiB exactly goes; after it, not even an empty
+      // line does.
+      const fill = 'y'.repeat(1024 * 1024 - linesAsBytes(lines).length - 1);
+      await insertLine(page, fill);
+      lines.push(fill);
+      assert.equal(linesAsBytes(lines).length, 1024 * 1024);
+      await expectLog(page, await shown(), 'the session\'s lines at 1 MiB');
+      assert.equal(await textOf(page, '#line-status'), '', 'nothing refused');
+      await typeLine(page, '');
+      await expectText(page, '#line-status', 'That line was not sent: the lines of one ' +
+        'session hold at most 1 MiB in all. The session goes on as it was.');
+      assert.equal(await logText(page), await shown());
       assert.equal((await echoes(page)).length, lines.length, 'each line sent is echoed');
       await noErrors(page);
     });
   },
 
-  // The open save compared with another chosen in the second file input, against the native
-  // program's --diff --json on the same two files: what changed, the nothing-differs line, the
-  // core's line for a save that cannot be loaded, and the comparison cleared by another save; at
-  // a phone's width and a desktop's.
+  // The open save compared with another chosen in the second file input, against what
+  // expected_comparisons.mjs writes out for the same two files: what changed, the nothing-differs
+  // line, the core's line for a save that cannot be loaded, and the comparison cleared by another
+  // save; at a phone's width and a desktop's.
   Comparison() {
     // The saves, named as the page names them, so that the native program's lines name them
     // alike: the demo save, the demo save played on as the comparison's kept fuzz input makes
@@ -738,78 +784,41 @@ const groups = {
     const at = (name) => path.join(dir, name);
     const COMPARE = '#compare-file';
 
-    // A change's old and new values as the page writes them from the JSON.
-    const valueText = (value) => {
-      if (value === null) return 'no file';
-      if (typeof value === 'boolean') return value ? 'in use' : 'not in use';
-      if (typeof value === 'string') return shownName(value);
-      if (typeof value !== 'object') return String(value);
-      return 'text' in value ? value.text : value.name;
-    };
-    const matches = (checksum) => (checksum.matches ? 'matches' : 'does not match');
-    const valuesText = ({field, old: before, new: after}) => (field === 'checksum'
-      ? `stored ${before.stored} → ${after.stored}, calculated ${before.calculated} → ` +
-        `${after.calculated}, ${matches(before)}` +
-        (before.matches === after.matches ? '' : ` → ${matches(after)}`)
-      : `${valueText(before)} → ${valueText(after)}`);
-    // What the page must show of the native program's comparison: a section for each pair of
-    // files and one for the header, each change's field, values and entries, and each run of
-    // bytes as the JSON has it, offsets first.
-    const expected = (json) => [
-      ...json.files.map((pair) => ({
-        heading: pair.old_file === pair.new_file ? `File ${pair.old_file}`
-          : `File ${pair.old_file} → file ${pair.new_file}`,
-        changes: pair.changes.map((change) => ({
-          field: change.field,
-          values: 'old' in change ? valuesText(change) : null,
-          listed: [...(change.gained?.length ? [`gained: ${change.gained.join(', ')}`] : []),
-            ...(change.lost?.length ? [`lost: ${change.lost.join(', ')}`] : []),
-            ...(change.changed ?? []).map((item) => `${item.name}: ${item.old} → ${item.new}`)],
-        })),
-        rows: pair.bytes.map((run) => Object.values(run)),
-      })),
-      ...(json.header.length > 0 ? [{heading: 'Header', changes: [],
-        rows: json.header.map((run) => Object.values(run))}] : []),
-    ];
-    // What the page shows, read back the same way: offsets as numbers, bytes as hexadecimal
-    // digits without the spaces between them.
+    // What the page shows, read back as expected_comparisons.mjs writes it: offsets as numbers,
+    // bytes as hexadecimal digits without the spaces between them.
     const shown = (page) => page.evaluate(() => [...document.querySelectorAll(
       '#comparison-result > section')].map((section) => ({
       heading: section.querySelector('h3').textContent,
-      changes: [...section.querySelectorAll('.changes > li')].map((li) => ({
-        field: li.querySelector('.field').textContent,
-        values: li.querySelector('.values')?.textContent ?? null,
-        listed: [...li.querySelectorAll('li')].map((e) => e.textContent),
-      })),
+      changes: [...section.querySelectorAll('.changes > li')].map((li) => [
+        li.querySelector('.field').textContent,
+        li.querySelector('.values')?.textContent ?? null,
+        [...li.querySelectorAll('li')].map((e) => e.textContent)]),
+      note: section.querySelector(':scope > p')?.textContent ?? null,
       rows: [...section.querySelectorAll('table tbody tr')].map((tr) =>
         [...tr.cells].map((cell) => (cell.classList.contains('hex')
           ? cell.textContent.replace(/\s/g, '') : Number(cell.textContent)))),
     })));
 
     // Chooses `newName` to compare the open save `oldName` with, and checks that the page shows
-    // what the native program says of the two: the line that sums it up, then what changed; or
-    // the line of standard error of each save that cannot be loaded. Returns the status.
+    // what expected_comparisons.mjs says of the two: the line that sums it up, then what changed;
+    // or, after that line, the line of the native program's standard error for each save that
+    // cannot be loaded. Returns the status, which the native program's must be.
     async function expectComparison(page, oldName, newName) {
+      const want = EXPECTED_COMPARISONS[`${oldName} ${newName}`];
+      assert.ok(want, `an expected comparison of ${oldName} with ${newName}`);
       const native = runNative(setup, ['--diff', '--json', oldName, newName], undefined,
         {cwd: dir});
+      assert.equal(native.status, want.status, `the program's status on ${oldName}, ${newName}`);
       const lines = native.error.toString('utf8').split('\n').filter((line) => line !== '');
-      const json = native.status === 2 ? {files: [], header: []} : JSON.parse(native.output);
-      const differ = json.files.length;
-      const header = json.header.length > 0;
-      const summary = {
-        0: `Nothing differs: ${newName} holds the same save as ${oldName}.`,
-        1: `From ${oldName} to ${newName}, ` + (differ > 0
-          ? `${differ} file${differ === 1 ? '' : 's'}${header ? ' and the header' : ''}`
-          : 'the header') + ' changed.',
-        2: `${oldName} and ${newName} cannot be compared:${lines.join('')}`,
-      }[native.status];
+      assert.equal(lines.length > 0, want.status === 2, 'the program\'s lines for a refusal');
       await page.chooseFile(at(newName), {input: COMPARE});
-      await expectText(page, '#comparison-status', summary, `${oldName} against ${newName}`);
+      await expectText(page, '#comparison-status', want.summary + lines.join(''),
+        `${oldName} against ${newName}`);
       assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
         '#comparison-status .program-line')].map((e) => e.textContent)), lines);
-      assert.deepEqual(await shown(page), expected(json));
+      assert.deepEqual(await shown(page), want.sections);
       assert.equal(await visible(page, '#comparison'), true);
-      return native.status;
+      return want.status;
     }
 
     const openSave = async (name) => {
@@ -822,7 +831,7 @@ const groups = {
     for (const [oldName, newName, status] of [['demo.sav', 'played.sav', 1],
       ['played.sav', 'demo.sav', 1], ['demo.sav', 'long.sav', 1],
       ['demo.sav', 'demo-copy.sav', 0]]) {
-      test(`${oldName} against ${newName}: what --diff --json says, in its order`, async () => {
+      test(`${oldName} against ${newName}: what changed, in the program's order`, async () => {
         const page = await openSave(oldName);
         assert.equal(await expectComparison(page, oldName, newName), status);
         await noErrors(page);
@@ -954,8 +963,13 @@ const groups = {
         .startsWith('Nothing differs'));
       await catchDownloads(page);
       await page.click('#download');
+      assert.deepEqual((await caughtDownloads(page)).map((saved) => saved.name), ['demo.json'],
+        'the dump handed to the browser to save');
       await page.chooseFile(saveFromFuzzInput('sessions/seed-save-short', 'short.sav'));
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await expectText(page, '#session-end-text',
+        'The session has ended: the inspector could not read this file as a save.');
+      await waitForOverview(page);
+      await expectSettled(page);
       const seen = await page.evaluate(() => ({
         fetched: performance.getEntriesByType('resource').map((entry) => entry.name),
         stopped: window.policyViolations,

@@ -59,19 +59,35 @@ export function comparedSaves(bytes) {
   return {oldSave: save, newSave: changed};
 }
 
+// A folder of the build's test output for the files a test script writes, emptied first; it goes
+// when the script ends with every test passed, and stays for a look when one failed.
 export function scratchDir(setup, name) {
   const dir = path.join(setup.output_dir, name);
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
+  process.on('exit', (code) => {
+    if (code === 0) fs.rmSync(dir, {recursive: true, force: true});
+  });
   return dir;
+}
+
+// The native program's input or output file of this process, in a folder of its own that goes
+// when the process ends, whatever the tests' result: each run writes the files anew.
+let nativeDir = null;
+function nativeFile(setup, name) {
+  if (nativeDir === null) {
+    fs.mkdirSync(setup.output_dir, {recursive: true});
+    nativeDir = fs.mkdtempSync(path.join(setup.output_dir, 'native-'));
+    process.on('exit', () => fs.rmSync(nativeDir, {recursive: true, force: true}));
+  }
+  return path.join(nativeDir, name);
 }
 
 // The native program's whole run: all of `typed`, then the end of input. The input comes from a
 // file, which a program that ends without reading it leaves as it is (a pipe would break). With
 // `cwd`, it runs there, so that a save file can be named as the page names it, without a folder.
 export function runNative(setup, args, typed = new Uint8Array(), {cwd} = {}) {
-  fs.mkdirSync(setup.output_dir, {recursive: true});
-  const inputPath = path.join(setup.output_dir, `native-input-${process.pid}`);
+  const inputPath = nativeFile(setup, 'input');
   fs.writeFileSync(inputPath, typed);
   const inputFd = fs.openSync(inputPath, 'r');
   try {
@@ -105,8 +121,7 @@ function waitsOnStandardInput(pid) {
 // that what it wrote before the read is all there. Then the input is closed, and the whole run's
 // output and status come too. `ended` says whether it ended before the input was closed.
 export async function nativeAtWait(setup, savePath, typed) {
-  fs.mkdirSync(setup.output_dir, {recursive: true});
-  const outputPath = path.join(setup.output_dir, `native-output-${process.pid}`);
+  const outputPath = nativeFile(setup, 'output');
   const outputFd = fs.openSync(outputPath, 'w');
   const child = spawn(setup.program, [savePath], {stdio: ['pipe', outputFd, 'ignore']});
   fs.closeSync(outputFd);

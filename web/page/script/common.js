@@ -1,0 +1,96 @@
+// The page: reads the chosen save file, hands its bytes and the sent lines to the core, and shows
+// what the core writes. The screens are the core's own; this script only moves bytes, echoes
+// what was sent, offers the keys of the newest screen, draws the overview from the JSON dump and
+// the core's details, and what changed from the save to another from the core's comparison.
+// Nothing from a save file is ever parsed as markup: every text goes in through textContent.
+//
+// assemble_page.mjs joins this file and the others of this folder, in the order that
+// web/CMakeLists.txt lists them, inside one closure, so that they share its names: this one holds
+// the page's elements, its limits, the state of the open save and the helpers the others use.
+
+const byId = (id) => document.getElementById(id);
+const fileInput = byId('save-file');
+const demoButton = byId('demo');
+const fileStatus = byId('file-status');
+const panel = byId('panel');
+const controls = byId('controls');
+const keys = byId('keys');
+const line = byId('line');
+const send = byId('send');
+const lineStatus = byId('line-status');
+const sessionEnd = byId('session-end');
+const sessionEndText = byId('session-end-text');
+const programSaid = byId('program-said');
+const restart = byId('restart');
+const openAnother = byId('open-another');
+const overviewHeading = byId('overview-heading');
+const overviewStatus = byId('overview-status');
+const overview = byId('overview');
+const fileList = byId('files');
+const fileDetails = byId('file-details');
+const download = byId('download');
+const compareInput = byId('compare-file');
+const compareHint = byId('compare-hint');
+const comparisonSection = byId('comparison');
+const comparisonStatus = byId('comparison-status');
+const comparisonResult = byId('comparison-result');
+const encoder = new TextEncoder();
+// The program writes UTF-8 (a name's characters 0xA0 and up as two bytes each); the panel
+// shows it as a terminal that reads UTF-8 does.
+const decoder = new TextDecoder();
+
+// Each line runs the session again from the start on every line sent so far, so the lines are
+// held to what answers need by far: a longer line, or one that would take the session's lines
+// past their whole, is not sent.
+const LINE_LIMIT = 64 * 1024;  // bytes of UTF-8, the newline not counted
+const SESSION_LIMIT = 1024 * 1024;  // bytes of all the lines, their newlines included
+
+// The core compiles while the page loads; a file chosen before it is ready waits for it. A
+// plain loop decodes the base64 several times faster than Uint8Array.from with a function.
+const wasmText = atob(GRIMSPIRE_CORE_WASM);
+const wasmBinary = new Uint8Array(wasmText.length);
+for (let at = 0; at < wasmText.length; ++at) wasmBinary[at] = wasmText.charCodeAt(at);
+const coreReady = createGrimspireCore({wasmBinary}).then(grimspireBridge);
+
+let core = null;
+let saveName = '';  // as chosen, for the downloaded file's name
+let shownSaveName = '';  // as the page shows it
+let saveSize = 0;  // the whole file's, of which the core got at most a save's
+let typed = new Uint8Array(0);  // every line sent since the session started, newlines included
+let shownSize = 0;  // how much of the session's output the panel holds
+let newest = null;  // the newest screen, whose keys are buttons
+let exitChosen = false;  // whether the session ended by Exit, not by a file it could not read
+let dump = null;  // the JSON dump's bytes, for saving
+let opening = 0;  // the latest file chosen; an older one still being read is dropped
+// The latest comparison chosen; one still being read when another is chosen is dropped.
+let comparing = 0;
+
+// A finger has no keyboard to spare: on a touch screen the line box is not focused for it,
+// which would cover half the screen with a keyboard nobody asked for.
+const coarsePointer = window.matchMedia('(pointer: coarse)');
+const focusLine = () => {
+  if (!line.disabled && !coarsePointer.matches) line.focus({preventScroll: true});
+};
+
+const element = (tag, text, className) => {
+  const made = document.createElement(tag);
+  if (text !== undefined) made.textContent = text;
+  if (className) made.className = className;
+  return made;
+};
+// A number with its thousands apart, as 7,824; by hand, since the first number formatted
+// through Intl takes the browser longer than the whole first screen.
+const count = (value) => String(value).replace(/\B(?=(\d{3})+$)/g, ',');
+
+// Names shown as the screens show them, a control character as '?': the dump's names are of
+// characters up to U+00FF, on which the core's rule for text from outside is the screens'.
+const shownName = (name) => core.safeText(name);
+
+// A part of a file's details, or of a comparison, under its heading; a table's caption is its
+// heading.
+function part(heading, content) {
+  const section = element('section', undefined, 'part');
+  if (heading) section.append(element('h4', heading));
+  section.append(content);
+  return section;
+}

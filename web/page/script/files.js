@@ -1,0 +1,151 @@
+// Input and files: a save chosen, dropped or made as the demo, opened in the core; and what the
+// page's controls and the line box do.
+
+// Hands a save's first bytes to the core and opens it: `size` is the whole file's.
+function openSave(bytes, name, size, described) {
+  core.setSave(bytes, name);
+  saveName = name;
+  shownSaveName = core.safeText(name);
+  saveSize = size;
+  fileStatus.textContent = described(shownSaveName);
+  clearComparison();
+  compareInput.disabled = false;
+  compareHint.textContent = `What changed from ${shownSaveName} to the save you choose here: ` +
+    'each field, then every other byte.';
+  overview.hidden = true;
+  overviewStatus.textContent = 'Reading the eight files…';
+  startSession();
+  // The first screen is drawn first; the overview, which takes longer to lay out, after it.
+  const ticket = opening;
+  const later = () => {
+    if (ticket !== opening) return;  // another file has been opened since
+    showOverview();
+    markOverflow();
+    // The files in view, on a window too short to show them under the chooser.
+    const files = overview.hidden ? overviewStatus : fileList;
+    bringUp(overviewHeading, files);
+  };
+  if (document.hidden) setTimeout(later);
+  else requestAnimationFrame(() => setTimeout(later));
+}
+
+// The part of a chosen file that a save holds: all that the core reads of it.
+const saveBytesOf = async (file) =>
+  new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
+
+// Scrolls `heading` to the top when `shown`, what it heads, starts low in a short window.
+function bringUp(heading, shown) {
+  if (shown.getBoundingClientRect().top > window.innerHeight * 0.75) {
+    heading.scrollIntoView({block: 'start', behavior: 'instant'});
+  }
+}
+
+// Reads no more of the file than the core reads of a save, so that a file of any size opens
+// in the same time and memory and the session is the one the program has on the whole file.
+// Its name is shown as the program's standard error quotes it.
+async function openFile(file) {
+  const ticket = ++opening;
+  try {
+    core = await coreReady;
+  } catch {
+    return;  // the page already says that the inspector could not start
+  }
+  const name = core.safeText(file.name);
+  fileStatus.textContent = `Reading ${name}…`;
+  try {
+    const bytes = await saveBytesOf(file);
+    if (ticket !== opening) return;
+    openSave(bytes, file.name, file.size, (shown) => (bytes.length === file.size
+      ? `${shown}: ${count(file.size)} bytes, read in this browser.`
+      : `${shown}: ${count(file.size)} bytes, of which the first ${count(bytes.length)}, ` +
+        'all that a save holds, were read in this browser.'));
+  } catch (failure) {
+    if (ticket === opening) fileStatus.textContent = `Could not read ${name}: ${failure}`;
+  }
+}
+
+async function openDemo() {
+  const ticket = ++opening;
+  try {
+    core = await coreReady;
+  } catch {
+    return;
+  }
+  if (ticket !== opening) return;
+  try {
+    const bytes = core.demoSave();
+    openSave(bytes, 'demo.sav', bytes.length, () => 'The demo save: three files in use, ' +
+      'made up and written by the inspector itself. Open your own save file above to see it.');
+  } catch (failure) {
+    fileStatus.textContent = `Could not make the demo save: ${failure}`;
+  }
+}
+
+fileInput.addEventListener('change', () => {
+  if (fileInput.files.length > 0) openFile(fileInput.files[0]);
+});
+demoButton.addEventListener('click', openDemo);
+compareInput.addEventListener('change', () => {
+  if (compareInput.files.length > 0) compareWith(compareInput.files[0]);
+});
+panel.addEventListener('scroll', markOverflow, {passive: true});
+window.addEventListener('resize', markOverflow, {passive: true});
+openAnother.addEventListener('click', () => fileInput.click());
+// Text that would make the line longer than any line that may be sent is not put in (a paste
+// above all): a box holding megabytes takes the browser seconds to lay out. A string's UTF-8
+// is never shorter than the string; sendLine holds the line to its exact UTF-8 length.
+line.addEventListener('beforeinput', (event) => {
+  if (!event.inputType.startsWith('insert')) return;  // a deletion only ever shortens it
+  const added = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+  const kept = line.value.length - (line.selectionEnd - line.selectionStart);
+  if (kept + added.length > LINE_LIMIT) {
+    event.preventDefault();
+    lineStatus.textContent = 'That text was not put in the line: a line holds at most ' +
+      `${LINE_LIMIT / 1024} KiB.`;
+  }
+});
+line.addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' || event.isComposing) return;
+  event.preventDefault();
+  const text = line.value;
+  line.value = '';
+  sendLine(text);
+});
+send.addEventListener('click', () => {
+  const text = line.value;
+  line.value = '';
+  sendLine(text);
+  focusLine();
+});
+restart.addEventListener('click', () => {
+  if (!core) return;
+  startSession();
+  bringIntoView();
+});
+
+// A file dropped anywhere on the page opens as the chooser's would.
+let dragDepth = 0;
+document.addEventListener('dragenter', (event) => {
+  event.preventDefault();
+  dragDepth += 1;
+  document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => {
+  dragDepth = Math.max(0, dragDepth - 1);
+  if (dragDepth === 0) document.body.classList.remove('dragging');
+});
+document.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  document.body.classList.remove('dragging');
+  const files = event.dataTransfer.files;
+  if (files.length > 0) openFile(files[0]);
+});
+
+coreReady.catch((failure) => {
+  fileStatus.textContent = `The inspector could not start in this browser: ${failure}`;
+});

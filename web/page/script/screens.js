@@ -1,0 +1,226 @@
+// The screens and the key pad: the session run again on every line sent so far, its newest
+// screen's entries as keys, and a line sent or refused.
+
+// A menu line's key: a digit or capital at the start of a line, then a dot, a space and the
+// entry. A second column's keys follow two spaces or more, at the same place on every keyed
+// line, so that a name which looks like a key is not taken for one.
+const FIRST_KEY = /^([0-9A-Z])\. (?=\S)/;
+const LATER_KEY = / {2}([0-9A-Z])\. (?=\S)/g;
+
+// Where the entries of each line start, as offsets in it.
+function keyStarts(rows) {
+  const keyed = rows.map((row) => FIRST_KEY.test(row));
+  const keyedCount = keyed.filter(Boolean).length;
+  const later = rows.map((row, i) => (keyed[i]
+    ? [...row.matchAll(LATER_KEY)].map((match) => match.index + 2) : []));
+  const rowsAt = new Map();
+  for (const columns of later) {
+    for (const column of columns) rowsAt.set(column, (rowsAt.get(column) ?? 0) + 1);
+  }
+  return rows.map((row, i) => (keyed[i] ? [0, ...later[i].filter((column) =>
+    keyedCount > 1 && rowsAt.get(column) === keyedCount)] : []));
+}
+
+// The newest screen's words: its entries (key and text, in order), and what an empty line
+// does there: returns from a page that any line leaves, or goes back from a menu that says so.
+function readScreen(text) {
+  const rows = text.split('\n');
+  const prompt = rows.filter((row) => row.trim() !== '').at(-1) ?? '';
+  if (prompt === 'Press enter to return.') {
+    return {rows, starts: rows.map(() => []), empty: 'Return'};
+  }
+  const starts = keyStarts(rows);
+  return {rows, starts, empty: / or press enter to return\.$/.test(prompt) ? 'Back' : null};
+}
+
+// The entry that starts at `start` of `row`: up to the next entry or the end, less the spaces.
+const entryAt = (row, starts, i) => row.slice(starts[i], starts[i + 1] ?? row.length)
+  .replace(/ +$/, '');
+
+// The newest screen's text, its entries as buttons that send their keys; the text is unchanged.
+function screenNodes(screen) {
+  const nodes = [];
+  let plain = '';
+  screen.rows.forEach((row, r) => {
+    const starts = screen.starts[r];
+    let at = 0;
+    starts.forEach((start, i) => {
+      const entry = entryAt(row, starts, i);
+      plain += row.slice(at, start);
+      if (plain) nodes.push(plain);
+      plain = '';
+      nodes.push(keyButton(entry));
+      at = start + entry.length;
+    });
+    plain += row.slice(at) + (r + 1 < screen.rows.length ? '\n' : '');
+  });
+  if (plain) nodes.push(plain);
+  return nodes;
+}
+
+const sendKey = (text) => (event) => {
+  sendLine(text);
+  // Keyboard users go on typing; a finger or a pointer leaves the focus alone.
+  if (event.detail === 0) focusLine();
+};
+
+function keyButton(entry) {
+  const button = element('button', entry, 'key');
+  button.type = 'button';
+  button.addEventListener('click', sendKey(entry[0]));
+  return button;
+}
+
+// The key pad: a button for each key the newest screen takes, and one for the empty line.
+function padKey(text, label, sent, className = 'pad-key') {
+  const button = element('button', text, className);
+  button.type = 'button';
+  button.title = label;
+  if (label.startsWith(text)) button.setAttribute('aria-label', label);
+  button.addEventListener('click', sendKey(sent));
+  return button;
+}
+
+function showKeys(screen) {
+  keys.replaceChildren();
+  if (!screen) return;
+  // Column by column, as the screen is read: the second column's keys follow the first's.
+  const entries = [];
+  screen.rows.forEach((row, r) => screen.starts[r].forEach((start, i) =>
+    entries.push({column: i, row: r, entry: entryAt(row, screen.starts[r], i)})));
+  entries.sort((a, b) => a.column - b.column || a.row - b.row);
+  const seen = new Set();
+  for (const {entry} of entries) {
+    if (seen.has(entry[0])) continue;
+    seen.add(entry[0]);
+    // The entry as the screen shows it, its padding closed up, says what the key does.
+    keys.append(padKey(entry[0], entry.replace(/ {2,}/g, ' '), entry[0]));
+  }
+  if (screen.empty) {
+    keys.append(padKey(screen.empty, screen.empty === 'Return' ? 'An empty line: return'
+      : 'An empty line: go back', '', 'pad-key wide'));
+  }
+}
+
+function clearPanel() {
+  panel.replaceChildren();
+  newest = null;
+  shownSize = 0;
+}
+
+// The line just sent, echoed after the prompt as a terminal does: one element, its line break
+// included, so that the panel's text without the echoes is the program's output.
+function echo(text) {
+  const sent = element('span', text + '\n', text === '' ? 'empty' : undefined);
+  sent.setAttribute('data-sent', '');
+  return sent;
+}
+
+// Runs the session from the start on every line sent so far and adds to the panel what it
+// shows beyond what the panel holds: the same session on more lines shows the same first.
+// `sent` is the line that was just added, echoed before the new screen.
+function runSession(sent) {
+  const run = core.runSession(typed);
+  const end = run.waited ? run.shownSize : run.outputSize;
+  // Each screen is a block of its own, so that a new one is laid out without the ones before.
+  if (newest) newest.replaceChildren(newest.textContent);
+  if (sent !== undefined) panel.append(echo(sent));
+  const screen = readScreen(decoder.decode(core.output(shownSize, end)));
+  if (!run.waited) {
+    screen.starts = screen.starts.map(() => []);
+    screen.empty = null;
+  }
+  newest = element('span', undefined, 'screen');
+  newest.append(...screenNodes(screen));
+  panel.append(newest);
+  shownSize = end;
+  showKeys(run.waited ? screen : null);
+  line.disabled = !run.waited;
+  send.disabled = !run.waited;
+  restart.disabled = false;
+  sessionEnd.hidden = run.waited;
+  exitChosen = !run.waited && run.status === 0;
+  if (!run.waited) {
+    sessionEndText.textContent = exitChosen
+      ? 'The session has ended: you chose Exit. Start again for the main menu.'
+      : 'The session has ended: the inspector could not read this file as a save.';
+    // What the program says on standard error, a terminal would show under its output.
+    const said = decoder.decode(core.error()).trimEnd();
+    programSaid.textContent = said ? `The inspector said: ${said}` : '';
+  }
+}
+
+// Which sides the panel scrolls past, for a shadow there: on a narrow screen it scrolls
+// sideways, which nothing else would show.
+function markOverflow() {
+  const more = [];
+  if (panel.scrollLeft > 0) more.push('left');
+  if (panel.scrollLeft + panel.clientWidth < panel.scrollWidth - 1) more.push('right');
+  const sides = more.join(' ');
+  if (panel.getAttribute('data-more') !== sides) panel.setAttribute('data-more', sides);
+}
+
+// The newest screen, its keys and the line box in the window: the whole screen when it fits
+// with them, else its end.
+function bringIntoView() {
+  const margin = 8;
+  const height = document.documentElement.clientHeight;
+  const top = newest.getBoundingClientRect().top;
+  const bottom = controls.getBoundingClientRect().bottom;
+  let by = 0;
+  if (bottom - top + 2 * margin > height || bottom > height - margin) {
+    by = bottom - (height - margin);
+  } else if (top < margin) {
+    by = top - margin;
+  }
+  if (by !== 0) window.scrollBy({top: by, behavior: 'instant'});
+  markOverflow();
+}
+
+// Sends `text` as the next line, or says why it does not and leaves the session as it was.
+// A string's UTF-8 is never shorter than the string, so a long one is refused unencoded.
+function sendLine(text, {scroll = true} = {}) {
+  if (!core || line.disabled) return;
+  const bytes = text.length > LINE_LIMIT ? null : encoder.encode(text + '\n');
+  if (!bytes || bytes.length - 1 > LINE_LIMIT) {
+    lineStatus.textContent = 'That line was not sent: a line holds at most ' +
+      `${LINE_LIMIT / 1024} KiB. The session goes on as it was.`;
+    return;
+  }
+  if (typed.length + bytes.length > SESSION_LIMIT) {
+    lineStatus.textContent = 'That line was not sent: the lines of one session hold at most ' +
+      `${SESSION_LIMIT / 1024 / 1024} MiB in all. The session goes on as it was.`;
+    return;
+  }
+  const before = typed;
+  const longer = new Uint8Array(typed.length + bytes.length);
+  longer.set(typed);
+  longer.set(bytes, typed.length);
+  typed = longer;
+  try {
+    runSession(text);
+  } catch (failure) {
+    typed = before;
+    lineStatus.textContent = `That line was not sent: ${failure.message ?? failure}. The ` +
+      'session goes on as it was.';
+    return;
+  }
+  lineStatus.textContent = '';
+  if (line.disabled) endFocus().focus({preventScroll: true});
+  if (scroll) bringIntoView();
+}
+
+// Where the keyboard goes when a session has ended: to start again after Exit, to another
+// save after a file that could not be read.
+const endFocus = () => (exitChosen ? restart : openAnother);
+
+// A new session, on `lines` sent one after another as if typed.
+function startSession(lines = []) {
+  typed = new Uint8Array(0);
+  lineStatus.textContent = '';
+  clearPanel();
+  runSession();
+  for (const sent of lines) sendLine(sent, {scroll: false});
+  if (line.disabled) endFocus().focus({preventScroll: true});
+  else focusLine();
+}
