@@ -14,8 +14,9 @@
 #   windows     the Windows program under wine, beside the Linux program
 #
 # Included by each folder that adds tests, it makes the configure fail on a test of that folder
-# without a label or with a label not listed here. The tests that googletest's discovery adds exist only once the
-# test program is built: for them, the test Labels.EveryTestHasOne runs this file as a script,
+# without a label or with a label not listed here. The tests that googletest's discovery adds
+# exist only once the test program is built: for them, the test Labels.EveryTestHasOne runs this
+# file as a script,
 #
 #   cmake -DCTEST=... -DBUILD_DIR=... -P labels.cmake
 #
@@ -33,7 +34,7 @@ function(grimspire_check_labels name labels faults_variable)
   foreach(label IN LISTS labels)
     list(FIND GRIMSPIRE_TEST_LABELS ${label} found)
     if(found EQUAL -1)
-      list(APPEND faults "  ${name} has the label '${label}', which tests/labels.cmake does not list")
+      list(APPEND faults "  ${name} has the label '${label}', not listed in tests/labels.cmake")
     endif()
   endforeach()
   set(${faults_variable} ${faults} PARENT_SCOPE)
