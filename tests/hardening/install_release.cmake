@@ -18,6 +18,8 @@ function(run)
   endif()
 endfunction()
 
+# The builds of several presets may share WORK_DIR: one at a time builds and installs there.
+file(LOCK ${WORK_DIR} DIRECTORY GUARD PROCESS TIMEOUT 900)
 file(REMOVE_RECURSE ${WORK_DIR}/install)
 run(${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
   ${CMAKE_COMMAND} -S ${SOURCE_DIR} --preset release -B ${WORK_DIR}/build)
