@@ -399,11 +399,12 @@ def bpf_jit():
     return ", BPF JIT " + ("off" if setting == "0" else "on")
 
 
-def stamp(what, load_before, load_after, seconds, source=SOURCE):
-    """The line above each table of FILE: what was measured, where and when."""
+def stamp(what, commit, load_before, load_after, seconds):
+    """The line above each table of FILE: what was measured, at which commit (read before the
+    build), where and when."""
     uname = os.uname()
     date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    return (f"{what}, measured at commit {commit_of(source)} on {date}: {processor()}"
+    return (f"{what}, measured at commit {commit} on {date}: {processor()}"
             f"{virtualisation()}, {uname.sysname} {uname.release} {uname.machine}{bpf_jit()}; "
             f"load average {load_before} before the timed runs and {load_after} after "
             f"({seconds:.0f} s).")
@@ -443,15 +444,15 @@ def write_sections(path, sections):
 
 def measure_web(runs):
     """bench/web.mjs's table of the page, with the line that stamps it."""
-    load_before, started = load(), time.monotonic()
+    commit, load_before, started = commit_of(SOURCE), load(), time.monotonic()
     command = ["node", str(BENCH / "web.mjs")] + (["--runs", str(runs)] if runs else [])
     table = run(command, cwd=SOURCE, capture_output=True, text=True).stdout
-    return "\n".join([stamp("The page, by bench/web.mjs", load_before, load(),
+    return "\n".join([stamp("The page, by bench/web.mjs", commit, load_before, load(),
                              time.monotonic() - started), "", table.strip()])
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=" ".join(__doc__.split("\n\n")[0].split()))
     parser.add_argument("--pairs", type=int, default=201, help="timed program/floor pairs per workload")
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
     parser.add_argument("--keep", type=Path, help="keep inputs, outputs and floors in this folder")
@@ -478,6 +479,8 @@ def main():
 
 def measure_native(args):
     """Runs every workload of the program against its floor; returns the sections of FILE."""
+    commit = commit_of(SOURCE)
+    compared_commit = commit_of(args.compare.resolve()) if args.compare else None
     program, demo = build_program()
     unconfined = build_unconfined_program()
     if args.compare:
@@ -548,12 +551,12 @@ def measure_native(args):
                 bench.instructions(workload)
 
         sections = {"floor": "\n".join([
-            stamp("The release program against the floor", load_before, load_after,
+            stamp("The release program against the floor", commit, load_before, load_after,
                   timing_seconds), "",
             report(screens, tour, pipes, sparse_tour, rounds, args, programs[0])])}
         if args.compare:
             sections["compare"] = "\n".join([
-                stamp(f"The programs of {commit_of(args.compare.resolve())} beside this tree's",
+                stamp(f"The programs of {compared_commit} beside this tree's", commit,
                       load_before, load_after, timing_seconds), "",
                 report_comparison(everything, programs[0], others[0], args)])
         print(sections["floor"])
