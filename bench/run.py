@@ -4,7 +4,8 @@ no run can skip: open the save, read its eight slots, write the session's output
 read standard input to the end (for a comparison: open both saves, read the save area of each and
 write the output in one write).
 
-    bench/run.py [--pairs N] [--no-callgrind] [--keep DIR] [--compare SOURCE]
+    bench/run.py [--pairs N] [--no-callgrind] [--keep DIR] [--compare SOURCE] [--web | --only-web]
+                 [--write FILE]
 
 Builds the release program, the same with the sandbox off (for callgrind, and to show what the
 sandbox costs at start-up), the floor of each workload (its output captured from the program and
@@ -13,11 +14,20 @@ status, then runs them in turns, program then floor, and prints a Markdown table
 per-pair wall-time ratios, peak resident memory (VmHWM) and instructions under callgrind. Each side
 runs from several copies of its file, pair after pair in turn (see `COPIES`). With `--compare`,
 the same two programs built from another source tree (another worktree, say) run in the same pairs
-beside them, and must give the same bytes and status too.
-Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind.
+beside them, and must give the same bytes and status too. With `--web`, bench/web.mjs measures
+the web page too (`--only-web`: the page alone).
+
+With `--write FILE` (doc/performance.md), the tables also go into FILE, each under a line that
+says where and when they were measured: the commit, the date, the processor, the kernel and the
+load. Each kind of table has its place in FILE between two markers, and a run replaces only what
+stands between the markers of the tables it measured, so that the text around them and the tables
+of another run (the page's, those of --compare) stay as they are.
+Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind; `--web` needs what the
+web preset's tests need.
 """
 
 import argparse
+import datetime
 import os
 import re
 import shutil
@@ -347,15 +357,130 @@ def load():
     return Path("/proc/loadavg").read_text().split()[0]
 
 
+def git(source, *arguments):
+    try:
+        return subprocess.run(["git", "-C", source, *arguments], check=True, capture_output=True,
+                              text=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return ""
+
+
+def commit_of(source):
+    """The commit a tree is at, and whether it has changes not committed; the file the bench
+    writes does not count as one."""
+    commit = git(source, "rev-parse", "--short=12", "HEAD")
+    if not commit:
+        return "no commit (not a git checkout)"
+    changed = git(source, "status", "--porcelain", "--untracked-files=no", "--", ".",
+                  ":(exclude)doc/performance.md")
+    return f"`{commit}`" + (" with changes not committed" if changed else "")
+
+
+def processor():
+    names = re.findall(r"^model name\s*:\s*(.+)$", Path("/proc/cpuinfo").read_text(), re.M)
+    return f"{names[0] if names else 'a processor'}, {os.cpu_count()} processors"
+
+
+def virtualisation():
+    try:
+        found = subprocess.run(["systemd-detect-virt"], capture_output=True, text=True).stdout.strip()
+    except OSError:
+        return ""
+    return f" ({found}, as systemd-detect-virt says)" if found and found != "none" else ""
+
+
+def bpf_jit():
+    """Whether the kernel compiles seccomp's filters to machine code, which the sandbox's cost at
+    start-up follows."""
+    try:
+        setting = Path("/proc/sys/net/core/bpf_jit_enable").read_text().strip()
+    except OSError:
+        return ""
+    return ", BPF JIT " + ("off" if setting == "0" else "on")
+
+
+def stamp(what, commit, load_before, load_after, seconds):
+    """The line above each table of FILE: what was measured, at which commit (read before the
+    build), where and when."""
+    uname = os.uname()
+    date = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    return (f"{what}, measured at commit {commit} on {date}: {processor()}"
+            f"{virtualisation()}, {uname.sysname} {uname.release} {uname.machine}{bpf_jit()}; "
+            f"load average {load_before} before the timed runs and {load_after} after "
+            f"({seconds:.0f} s).")
+
+
+SECTION_HEADINGS = {
+    "floor": "## The program against the floor",
+    "compare": "## Beside another tree (`--compare`)",
+    "page": "## The web page (`--web`)",
+}
+
+
+def begin_marker(name):
+    return f"<!-- bench/run.py --write: {name}, from here -->"
+
+
+def end_marker(name):
+    return f"<!-- bench/run.py --write: {name}, to here -->"
+
+
+def write_sections(path, sections):
+    """Puts each section's text between its markers in `path`, leaving the rest of the file as it
+    is; a section the file has no place for yet goes at its end, under a heading."""
+    text = path.read_text() if path.exists() else "# Performance\n"
+    for name, body in sections.items():
+        begin, end = begin_marker(name), end_marker(name)
+        block = f"{begin}\n{body.rstrip()}\n{end}"
+        start, stop = text.find(begin), text.find(end)
+        if start >= 0 and stop > start:
+            text = text[:start] + block + text[stop + len(end):]
+        elif start >= 0 or stop >= 0:
+            sys.exit(f"{path}: the markers of {name} are not a pair")
+        else:
+            text = text.rstrip() + f"\n\n{SECTION_HEADINGS[name]}\n\n{block}\n"
+    path.write_text(text)
+
+
+def measure_web(runs):
+    """bench/web.mjs's table of the page, with the line that stamps it."""
+    commit, load_before, started = commit_of(SOURCE), load(), time.monotonic()
+    command = ["node", str(BENCH / "web.mjs")] + (["--runs", str(runs)] if runs else [])
+    table = run(command, cwd=SOURCE, capture_output=True, text=True).stdout
+    return "\n".join([stamp("The page, by bench/web.mjs", commit, load_before, load(),
+                             time.monotonic() - started), "", table.strip()])
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser = argparse.ArgumentParser(description=" ".join(__doc__.split("\n\n")[0].split()))
     parser.add_argument("--pairs", type=int, default=201, help="timed program/floor pairs per workload")
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
     parser.add_argument("--keep", type=Path, help="keep inputs, outputs and floors in this folder")
     parser.add_argument("--compare", type=Path, metavar="SOURCE",
                         help="also run the programs built from this source tree, in the same pairs")
+    parser.add_argument("--web", action="store_true",
+                        help="also measure the web page in each engine installed (bench/web.mjs)")
+    parser.add_argument("--only-web", action="store_true", help="measure the web page alone")
+    parser.add_argument("--web-runs", type=int, help="runs of each of the page's measures")
+    parser.add_argument("--write", type=Path, metavar="FILE",
+                        help="also write the tables into FILE (doc/performance.md), each in its place")
     args = parser.parse_args()
 
+    sections = {}
+    if args.web or args.only_web:
+        sections["page"] = measure_web(args.web_runs)
+        print(sections["page"])
+    if not args.only_web:
+        sections.update(measure_native(args))
+    if args.write:
+        write_sections(args.write, sections)
+        print(f"\nWritten into {args.write}: {', '.join(sections)}.")
+
+
+def measure_native(args):
+    """Runs every workload of the program against its floor; returns the sections of FILE."""
+    commit = commit_of(SOURCE)
+    compared_commit = commit_of(args.compare.resolve()) if args.compare else None
     program, demo = build_program()
     unconfined = build_unconfined_program()
     if args.compare:
@@ -425,40 +550,55 @@ def main():
             if not args.no_callgrind:
                 bench.instructions(workload)
 
-        report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_after,
-               timing_seconds)
+        sections = {"floor": "\n".join([
+            stamp("The release program against the floor", commit, load_before, load_after,
+                  timing_seconds), "",
+            report(screens, tour, pipes, sparse_tour, rounds, args, programs[0])])}
         if args.compare:
-            report_comparison(everything, programs[0], others[0], args)
+            sections["compare"] = "\n".join([
+                stamp(f"The programs of {compared_commit} beside this tree's", commit,
+                      load_before, load_after, timing_seconds), "",
+                report_comparison(everything, programs[0], others[0], args)])
+        print(sections["floor"])
+        if args.compare:
+            print("\n" + sections["compare"])
+        return sections
     finally:
         if not args.keep:
             shutil.rmtree(work)
 
 
-def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_after,
-               timing_seconds):
+def instructions(args, *counts):
+    return "not counted" if args.no_callgrind else " / ".join(f"{count:,}" for count in counts)
+
+
+def report(screens, tour, pipes, sparse_tour, rounds, args, program):
+    """The tables of the program against the floor, as Markdown."""
+    lines = []
+    out = lines.append
     start = screens[0]  # open and exit: start-up alone
-    print(f"Machine: {os.cpu_count()} cores, load average {load_before} before the timed runs and "
-          f"{load_after} after ({timing_seconds:.0f} s); {args.pairs} pairs per workload "
-          f"({len(pipes[0].program_ns)} for the pipes), each side from {COPIES} copies of its "
-          f"file in turn.\n")
-    print("| workload | output | program ms | floor ms | wall ratio (goal) | peak KiB program / floor "
-          "| memory ratio (goal) | instructions program / floor |")
-    print("|---|---|---|---|---|---|---|---|")
+    out(f"{args.pairs} pairs per workload ({len(pipes[0].program_ns)} for the pipes), each side "
+        f"from {COPIES} copies of its file in turn; the release program is "
+        f"{program.stat().st_size:,} bytes.\n")
+    out("| workload | output | program ms | floor ms | wall ratio (goal) | peak KiB program / floor "
+        "| memory ratio (goal) | instructions program / floor |")
+    out("|---|---|---|---|---|---|---|---|")
     for w in screens:
         ratio, memory = median_ratio(w), w.program_kib / w.floor_kib
         goal = GOALS[w.name]
-        print(f"| {w.name} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} | {ms(w.floor_ns)} "
-              f"| {ratio:.3f}x (≤ {goal}x, {verdict(ratio, goal)}) "
-              f"| {w.program_kib:,} / {w.floor_kib:,} "
-              f"| {memory:.3f}x (≤ {MEMORY_GOAL}x, {verdict(memory, MEMORY_GOAL)}) "
-              f"| {w.program_ir:,} / {w.floor_ir:,} |")
+        out(f"| {w.name} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} | {ms(w.floor_ns)} "
+            f"| {ratio:.3f}x (≤ {goal}x, {verdict(ratio, goal)}) "
+            f"| {w.program_kib:,} / {w.floor_kib:,} "
+            f"| {memory:.3f}x (≤ {MEMORY_GOAL}x, {verdict(memory, MEMORY_GOAL)}) "
+            f"| {instructions(args, w.program_ir, w.floor_ir)} |")
 
-    print("\nThe same walk round the main menu's pages, through a pipe, at two lengths:\n")
-    print("| lines | output | program ms | floor ms | peak KiB program / floor | program instructions |")
-    print("|---|---|---|---|---|---|")
+    out("\nThe same walk round the main menu's pages, through a pipe, at two lengths:\n")
+    out("| lines | output | program ms | floor ms | peak KiB program / floor | program instructions |")
+    out("|---|---|---|---|---|---|")
     for w in pipes:
-        print(f"| {len(w.lines):,} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} "
-              f"| {ms(w.floor_ns)} | {w.program_kib:,} / {w.floor_kib:,} | {w.program_ir:,} |")
+        out(f"| {len(w.lines):,} | {w.expected.stat().st_size:,} B | {ms(w.program_ns)} "
+            f"| {ms(w.floor_ns)} | {w.program_kib:,} / {w.floor_kib:,} "
+            f"| {instructions(args, w.program_ir)} |")
     short, long = pipes
     added = len(long.lines) - len(short.lines)
     # The median over rounds of each round's own differences, which the machine's drift between
@@ -466,32 +606,36 @@ def report(screens, tour, pipes, sparse_tour, rounds, args, load_before, load_af
     first = statistics.median((at_short - at_start) / len(short.lines)
                               for at_start, at_short, _ in rounds)
     second = statistics.median((at_long - at_short) / added for _, at_short, at_long in rounds)
-    print(f"\nTime per line: {first:.0f} ns over the first {len(short.lines):,} lines "
-          f"(after start-up), {second:.0f} ns over the next {added:,}.")
+    out(f"\nTime per line: {first:.0f} ns over the first {len(short.lines):,} lines "
+        f"(after start-up), {second:.0f} ns over the next {added:,}.")
     if not args.no_callgrind:
         ir_first = (short.program_ir - start.program_ir) / len(short.lines)
         ir_second = (long.program_ir - short.program_ir) / added
-        print(f"Instructions per line: {ir_first:.1f} over the first lines, {ir_second:.1f} over the next.")
-    print(f"Peak memory: {short.program_kib:,} KiB at {len(short.lines):,} lines, "
-          f"{long.program_kib:,} KiB at {len(long.lines):,}.")
+        out(f"Instructions per line: {ir_first:.1f} over the first lines, {ir_second:.1f} over the next.")
+    out(f"Peak memory: {short.program_kib:,} KiB at {len(short.lines):,} lines, "
+        f"{long.program_kib:,} KiB at {len(long.lines):,}.")
 
     ratio = statistics.median(c / u for c, u in zip(start.program_ns, start.unconfined_ns))
-    print(f"\nThe sandbox: open and exit takes {ms(start.program_ns)} ms, and "
-          f"{ms(start.unconfined_ns)} ms with the sandbox off (median ratio {ratio:.2f}x).")
+    out(f"\nThe sandbox: open and exit takes {ms(start.program_ns)} ms, and "
+        f"{ms(start.unconfined_ns)} ms with the sandbox off (median ratio {ratio:.2f}x).")
 
-    print("\nThe full tour on a 4 GiB sparse save against the same tour on the demo save:\n")
+    out("\nThe full tour on a 4 GiB sparse save against the same tour on the demo save:\n")
     ratio = statistics.median(s / t for s, t in zip(sparse_tour.program_ns, tour.program_ns))
-    print(f"wall {ms(sparse_tour.program_ns)} ms against {ms(tour.program_ns)} ms (median ratio "
-          f"{ratio:.2f}x), peak {sparse_tour.program_kib:,} KiB against {tour.program_kib:,} KiB"
-          + ("" if args.no_callgrind else
-             f", {sparse_tour.program_ir:,} instructions against {tour.program_ir:,}") + ".")
+    out(f"wall {ms(sparse_tour.program_ns)} ms against {ms(tour.program_ns)} ms (median ratio "
+        f"{ratio:.2f}x), peak {sparse_tour.program_kib:,} KiB against {tour.program_kib:,} KiB"
+        + ("" if args.no_callgrind else
+           f", {sparse_tour.program_ir:,} instructions against {tour.program_ir:,}") + ".")
+    return "\n".join(lines)
 
 
 def report_comparison(workloads, program, other, args):
-    print(f"\nThe programs built from {args.compare} (compared) against these, in the same pairs:\n")
-    print("| workload | compared ms | wall ratio to floor | wall ratio to program "
-          "| peak KiB compared / program | instructions compared / program |")
-    print("|---|---|---|---|---|---|")
+    """The table of the programs of --compare beside this tree's, as Markdown."""
+    lines = []
+    out = lines.append
+    out(f"The programs built from {args.compare} (compared) against these, in the same pairs:\n")
+    out("| workload | compared ms | wall ratio to floor | wall ratio to program "
+        "| peak KiB compared / program | instructions compared / program |")
+    out("|---|---|---|---|---|---|")
     for w in workloads:
         if not w.other_ns:
             continue
@@ -500,9 +644,10 @@ def report_comparison(workloads, program, other, args):
         goal = f" (≤ {GOALS[w.name]}x, {verdict(to_floor, GOALS[w.name])})" if w.name in GOALS else ""
         instructions = ("" if args.no_callgrind else
                         f"{w.other_ir:,} / {w.program_ir:,}, {w.other_ir / w.program_ir:.4f}x")
-        print(f"| {w.name} | {ms(w.other_ns)} | {to_floor:.3f}x{goal} | {to_program:.3f}x "
-              f"| {w.other_kib:,} / {w.program_kib:,} | {instructions} |")
-    print(f"\nProgram size: {other.stat().st_size:,} B compared, {program.stat().st_size:,} B here.")
+        out(f"| {w.name} | {ms(w.other_ns)} | {to_floor:.3f}x{goal} | {to_program:.3f}x "
+            f"| {w.other_kib:,} / {w.program_kib:,} | {instructions} |")
+    out(f"\nProgram size: {other.stat().st_size:,} B compared, {program.stat().st_size:,} B here.")
+    return "\n".join(lines)
 
 
 if __name__ == "__main__":

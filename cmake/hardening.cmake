@@ -53,7 +53,7 @@ endif()
 # library is a ready store of gadgets. Packed relative relocations (DT_RELR) shrink the table it
 # relocates itself from at each start to a few words, which wins back most of what relocating
 # costs. Dropping the sections nothing refers to leaves less to map. bench/run.py measures each
-# of these; the README's Performance section has the figures. All of it is ELF's: a Windows
+# of these; doc/performance.md has its figures. All of it is ELF's: a Windows
 # program is linked statically in any case (CMakeLists.txt), and moved by the loader.
 if(NOT WIN32)
   option(GRIMSPIRE_PACKED_RELOCATIONS "Pack the static program's relative relocations (DT_RELR)"

@@ -3,10 +3,15 @@
 # the bash completion. A Windows program is installed, and zipped, as one folder of its own.
 
 if(WIN32)
-  # What a Windows user opens with a double click: the texts as .txt, beside the program.
+  # What a Windows user opens with a double click: plain texts as .txt, with the CR LF line ends
+  # that every Windows editor shows as lines, beside the program. The README is one for the
+  # folder, not the project's Markdown.
   install(TARGETS grimspire-inspect RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION . RENAME README.txt)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  configure_file(cmake/readme/windows.txt.in ${CMAKE_BINARY_DIR}/windows/README.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${CMAKE_BINARY_DIR}/windows/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/windows/README.txt ${CMAKE_BINARY_DIR}/windows/LICENSE.txt
+    DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/demo.sav doc/grimspire-inspect.schema.json
     doc/grimspire-inspect-diff.schema.json DESTINATION .)
   return()
@@ -42,6 +47,7 @@ add_custom_target(compressed_documents ALL
 install(TARGETS grimspire-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The README is the project's, for users; doc/ is for the person who works on the project.
 install(FILES README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${CMAKE_BINARY_DIR}/demo.sav DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})

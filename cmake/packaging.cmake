@@ -31,6 +31,23 @@ else()
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${grimspire_architecture})
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${grimspire_architecture})
+
+# The .tar.gz is unpacked by hand, so it carries a plain-text README for its folder and the
+# LICENSE at its top, beside bin/ and share/; cmake/archive_top.cmake puts them there for that
+# generator alone, since the .deb installs under /usr and has its copyright in its doc folder.
+if(NOT WIN32)
+  set(GRIMSPIRE_README_ARCHITECTURE ${grimspire_architecture})
+  if(GRIMSPIRE_STATIC)
+    set(GRIMSPIRE_README_LINKING "\nThe program is linked statically and needs no library.\n")
+  else()
+    set(GRIMSPIRE_README_LINKING "")
+  endif()
+  configure_file(cmake/readme/linux.txt.in ${CMAKE_BINARY_DIR}/archive-top/README @ONLY)
+  configure_file(LICENSE ${CMAKE_BINARY_DIR}/archive-top/LICENSE COPYONLY)
+  set(CPACK_GRIMSPIRE_ARCHIVE_TOP ${CMAKE_BINARY_DIR}/archive-top/README
+    ${CMAKE_BINARY_DIR}/archive-top/LICENSE)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archive_top.cmake)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

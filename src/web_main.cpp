@@ -1,8 +1,9 @@
 // The inspector's entry for the web page, compiled to WebAssembly: the page hands over the save
 // file's bytes and the lines typed so far, the same session as on a terminal runs on them, and
 // the page reads back what it wrote. The page keeps no state of the session: it runs it again
-// from the start after each line, which costs about a millisecond. It also compares the save with
-// another one, as the program's --diff --json does.
+// from the start after each line, on the whole-session path that bench/web.mjs measures
+// (doc/performance.md). It also compares the save with another one, as the program's
+// --diff --json does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,10 @@
 
 namespace {
 
-// The typed lines, read as standard input would be. The session asks for more than was typed
-// only when it waits for the next line, and it has shown everything up to its prompt by then
-// (the console writes out before every read that may wait): that much of the output is what a
-// terminal shows while the user thinks. Past it, the session meets the end of input.
+// Hands the session the typed lines as standard input would. The session asks for more than was
+// typed only when it waits for the next line, and it has shown everything up to its prompt by
+// then (the console writes out before every read that may wait): that much of the output is what
+// a terminal shows while the user thinks. Past it, the session meets the end of input.
 class TypedLines final : public grimspire::InputSource {
   public:
     TypedLines(std::string_view typed, const grimspire::StringOutput& output)
@@ -66,7 +67,8 @@ std::string safe_text;
 // The demo save, made once by the save folder's encoder from the demo's records.
 std::vector<std::uint8_t> demo_save;
 
-// A null pointer with a size of 0 is what the page passes for nothing.
+// These turn what the page passes into a span or a view; a null pointer with a size of 0 is
+// what it passes for nothing.
 std::span<const std::uint8_t> bytes_at(const std::uint8_t* data, std::size_t size) {
     return size == 0 ? std::span<const std::uint8_t>() : std::span(data, size);
 }
@@ -220,14 +222,14 @@ std::string details_text(const SaveImage& image) {
 
 extern "C" {
 
-// How much of a save file the core reads: the page hands over no more of a longer one.
+// Returns how much of a save file the core reads: the page hands over no more of a longer one.
 std::size_t grimspire_save_file_size() {
     return grimspire::SAVE_FILE_SIZE;
 }
 
-// `text` as standard error quotes it (a file's name, above all), so that the page shows it as the
-// terminal does; returns its size, and its bytes are at grimspire_safe_text_data() until the
-// next call.
+// Makes `text` safe as standard error quotes it (a file's name, above all), so that the page
+// shows it as the terminal does; returns its size, and its bytes are at
+// grimspire_safe_text_data() until the next call.
 std::size_t grimspire_safe_text(const char* text, std::size_t size) {
     safe_text = grimspire::terminal_safe_text(text_at(text, size));
     return safe_text.size();
@@ -292,8 +294,8 @@ int grimspire_run_details(const std::uint8_t* save, std::size_t save_size) {
     return 0;
 }
 
-// The demo save's bytes, made here by the encoder, so that the page carries no copy of them:
-// returns their size; they are at grimspire_demo_save_data().
+// Makes the demo save's bytes here by the encoder, once, so that the page carries no copy of
+// them, and returns their size; they are at grimspire_demo_save_data().
 std::size_t grimspire_demo_save() {
     if (demo_save.empty()) {
         demo_save = grimspire::demo::demo_save_bytes();
@@ -317,8 +319,9 @@ std::size_t grimspire_error_size() {
     return last_run.error.text().size();
 }
 
-// Whether the session stopped to wait for a line beyond those typed (1) or ended by itself, by
-// Exit or a load failure (0); and how much of its output it had written by then.
+// These tell whether the last session stopped to wait for a line beyond those typed (1) or
+// ended by itself, by Exit or a load failure (0), and how much of its output it had written by
+// then.
 int grimspire_waited_for_line() {
     return last_run.waited ? 1 : 0;
 }

@@ -18,9 +18,10 @@ constexpr std::size_t MAX_WIDTH = 79;     // so that every line fits an 80-colum
 constexpr std::size_t BYTES_PER_ROW = 8;  // of a run too long for one line
 constexpr std::string_view ARROW = " -> ";
 
-// A line put together apart, so that its width is known, in a buffer of its own. The members are
-// defined out of the class, so that they are called rather than copied into every piece of every
-// line: all of the static program's code is in memory from its start (README, Performance).
+// Puts a line together apart, in a buffer of its own, so that its width is known before it is
+// written. The members are defined out of the class, so that they are called rather than copied
+// into every piece of every line: a comparison runs at most once a run, and all of the static
+// program's code is mapped at every start (bench/run.py, open and exit).
 class Line {
   public:
     Line& operator<<(std::string_view text);
@@ -56,7 +57,7 @@ std::size_t Line::width() const {
     }));
 }
 
-// The text, written line by line.
+// Writes the text into a string line by line.
 class Lines : public Line {
   public:
     explicit Lines(std::string& out) : out_(out) {}
@@ -76,7 +77,7 @@ std::int64_t signed_number(std::size_t value) {
     return static_cast<std::int64_t>(value);
 }
 
-// "FIRST" or "FIRST-LAST".
+// Writes the offsets of a run of `length` bytes from `first`: "FIRST" or "FIRST-LAST".
 void write_offsets(Lines& lines, std::size_t first, std::size_t length) {
     lines << signed_number(first);
     if (length > 1) {
@@ -86,7 +87,7 @@ void write_offsets(Lines& lines, std::size_t first, std::size_t length) {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// `count` bytes from `from` on, those of them the run has, two hexadecimal digits each.
+// Writes `count` bytes from `from` on, those of them the run has, two hexadecimal digits each.
 void write_hex(Lines& lines, Bytes bytes, ByteRange run, std::size_t from, std::size_t count) {
     constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     for (std::size_t i = run.offset + from; i < run.offset + from + count && i < run.end(); ++i) {
@@ -96,8 +97,8 @@ void write_hex(Lines& lines, Bytes bytes, ByteRange run, std::size_t from, std::
     }
 }
 
-// What follows a run's heading: its bytes on one line when they fit, "HEADING: OLD -> NEW";
-// else rows of bytes on the lines after it, each from its own offset.
+// Writes what follows a run's heading: its bytes on one line when they fit, "HEADING: OLD ->
+// NEW"; else rows of bytes on the lines after it, each from its own offset.
 void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     // Two digits a byte and a space between, on each side of the arrow.
     if (lines.width() + 2 + 2 * (3 * run.size - 1) + ARROW.size() <= MAX_WIDTH) {
@@ -140,7 +141,7 @@ std::string_view matches_text(const SlotRecord& record) {
     return slot_checksum(record.raw) == record.stored_checksum ? "matches" : "does not match";
 }
 
-// "  LABEL: OLD -> NEW".
+// These write the line "  LABEL: OLD -> NEW".
 void write_values(Lines& lines, std::string_view label, std::string_view before,
                   std::string_view after) {
     lines << "  " << label << ": " << before << ARROW << after;
@@ -164,8 +165,8 @@ void write_checksum(Lines& lines, const SlotRecord& before, const SlotRecord& af
     lines.end_line();
 }
 
-// "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after it
-// indented. Each entry is put together by `write_entry(entry, i)`.
+// Writes "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after
+// it indented. Each entry is put together by `write_entry(entry, i)`.
 template <typename WriteEntry>
 void write_list(Lines& lines, std::string_view label, std::size_t count, WriteEntry write_entry) {
     lines << "  " << label << ":";

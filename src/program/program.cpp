@@ -42,7 +42,7 @@ int report_usage_error(OutputSink& error, const std::string& line) {
     return USAGE_ERROR_STATUS;
 }
 
-// A finished text written in one piece, and the status it ends with unless the write fails.
+// Writes `text` to `output` in one piece and returns `status`, or 1 when the write fails.
 int write_whole(OutputSink& output, OutputSink& error, std::string_view text, int status) {
     try {
         output.write_all(text);
@@ -222,10 +222,11 @@ int dump_into(SaveImage& image, SaveFile& save_file, OutputSink& output, OutputS
     return write_whole(output, error, json_dump_text(image), 0);
 }
 
-// The save file a run of the menus or the dump reads, opened, checked and confined to, with the
-// record it is read into; or the status the run ends with there, having said why. Every failure
-// ends with status 1 so that a script can tell it from a normal exit. The menus also show their
-// own message of a refusal on standard output; the dump's standard output carries only JSON.
+// Holds the save file that a run of the menus or the dump reads, opened, checked and confined
+// to, with the record it is read into, or else the status the run ends with there, having said
+// why. Every failure ends with status 1 so that a script can tell it from a normal exit. The menus
+// also show their own message of a refusal on standard output; the dump's standard output carries
+// only JSON.
 struct Opening {
     OpenedSaveFile opened;
     std::unique_ptr<SaveImage> image;

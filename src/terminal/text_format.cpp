@@ -9,8 +9,9 @@ namespace {
 
 // `Out` is the Console or a std::string: anything with append(text), append(count, c) and
 // push_back(c).
-// Inlined into the one loop that fills a template: called for every field, a call each costs
-// the full tour of bench/run.py a measurable share of its instructions.
+// Appends `text` to `out`, padded with spaces to the piece's width on the side its alignment
+// leaves free. It is inlined into the one loop that fills a template, since it is on the
+// per-field path (bench/run.py, the full tour).
 template <typename Out>
 [[gnu::always_inline]] inline void append_padded(Out& out, const Piece& piece,
                                                  std::string_view text) {
@@ -24,7 +25,8 @@ template <typename Out>
     }
 }
 
-// Digits, zeros and sign are laid out from the right in a small field, as printf puts them.
+// Appends `value` as the piece says, its digits, zeros and sign laid out from the right in a
+// small field, as printf puts them.
 template <typename Out>
 [[gnu::always_inline]] inline void append_number(Out& out, const Piece& piece, int value) {
     constexpr std::size_t FIELD = 255 + 1 + 10;  // the widest zeros, a sign, the most digits

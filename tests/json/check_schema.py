@@ -7,9 +7,9 @@
       every dump that WRITER (write-json-dumps) makes is valid, its keys in the schema's order
   check_schema.py rejects SCHEMA WRITER
       hand-made wrong documents are rejected, each at the place of its fault
-  check_schema.py readme SCHEMA README PROGRAM DEMO_SAVE
-      the README's "For scripts" section names the schema's keys, and its validation command,
-      run as written, prints what the README shows
+  check_schema.py doc SCHEMA DOC PROGRAM DEMO_SAVE
+      the "The JSON dump" section of DOC (doc/json.md) names the schema's keys, and its validation
+      command, run as written, prints what DOC shows
 
 The comparison's schema, doc/grimspire-inspect-diff.schema.json, the same ways (metaschema too):
 
@@ -20,9 +20,11 @@ The comparison's schema, doc/grimspire-inspect-diff.schema.json, the same ways (
       order, and together they change every field the schema names
   check_schema.py comparison-rejects SCHEMA WRITER
       hand-made wrong comparisons are rejected, each at the place of its fault
-  check_schema.py comparison-readme SCHEMA README PROGRAM DEMO_SAVE GOLDEN_TEXT
-      the README's "What changed" section shows the golden comparison, its JSON examples are
-      valid, and its validation command, run as written, prints what the README shows
+  check_schema.py comparison-doc SCHEMA DOC PROGRAM DEMO_SAVE GOLDEN_TEXT
+      the "The comparison" section of DOC (doc/json.md) shows the golden comparison, its JSON
+      examples are valid, and its validation command, run as written, prints what DOC shows
+  check_schema.py readme-comparison README GOLDEN_TEXT
+      the README's example of --diff shows the golden comparison
 
 Exit status 0 when the check passes, 1 when it fails.
 """
@@ -307,7 +309,7 @@ def check_rejects(schema_path, writer):
     return f"{len(WRONG_DOCUMENTS)} wrong documents rejected, each at its fault"
 
 
-# The keys a piece of README text names: "key": in JSON and `key` in code spans.
+# The keys a piece of Markdown names: "key": in JSON and `key` in code spans.
 def keys_named(text):
     quoted = re.findall(r'"([A-Za-z_0-9]+)":', text)
     spans = re.findall(r"`([A-Za-z_0-9]+)`", text)
@@ -324,40 +326,41 @@ def keys_beneath(schema, root):
     return keys
 
 
-def readme_section(readme_path):
-    text = pathlib.Path(readme_path).read_text(encoding="utf-8")
-    match = re.search(r"^## For scripts: the JSON dump\n(.*?)^## ", text, re.S | re.M)
-    expect(match, "the README has no section \"For scripts: the JSON dump\"")
+def doc_section(doc_path, heading):
+    """The text of the section `heading` of a Markdown file, up to the next one or the end."""
+    text = pathlib.Path(doc_path).read_text(encoding="utf-8")
+    match = re.search(rf"^## {re.escape(heading)}\n(.*?)(?=^## |\Z)", text, re.S | re.M)
+    expect(match, f"{doc_path} has no section \"{heading}\"")
     return match.group(1)
 
 
-def check_readme_keys(schema, section):
+def check_doc_keys(schema, section):
     defs = schema["$defs"]
     document = re.search(r"The document\s+is\s+`(\{.*?\})`", section)
     not_in_use = re.search(r"A file not in use is\s+`(\{.*?\})`", section)
-    expect(document and not_in_use, "the README does not show the document and a file not in use")
+    expect(document and not_in_use, "the doc does not show the document and a file not in use")
     expect(keys_named(document.group(1)) == set(schema["properties"]),
-           f"the README's document has {document.group(1)}, the schema {list(schema['properties'])}")
+           f"the doc's document has {document.group(1)}, the schema {list(schema['properties'])}")
     expect(list(json.loads(not_in_use.group(1))) == list(defs["slot_not_in_use"]["properties"]),
-           f"the README's file not in use is {not_in_use.group(1)}")
+           f"the doc's file not in use is {not_in_use.group(1)}")
     rows = re.findall(r"^\| (`.*?) \| (.*) \|$", section, re.M)
-    expect(rows, "the README's section has no table of keys")
+    expect(rows, "the doc's section has no table of keys")
     in_use = defs["slot_in_use"]["properties"]
     listed = [key for keys, _ in rows for key in re.findall(r"`([A-Za-z_0-9]+)`", keys)]
     expect(listed == list(in_use),
-           f"the README's table lists\n  {listed}\nthe schema\n  {list(in_use)}")
+           f"the doc's table lists\n  {listed}\nthe schema\n  {list(in_use)}")
     for keys, value in rows:
         row_keys = re.findall(r"`([A-Za-z_0-9]+)`", keys)
         beneath = set().union(*(keys_beneath(in_use[key], schema) for key in row_keys))
         expect(keys_named(value) == beneath,
-               f"the README names {sorted(keys_named(value))} beneath {row_keys},"
+               f"the doc names {sorted(keys_named(value))} beneath {row_keys},"
                f" the schema {sorted(beneath)}")
 
 
-def check_readme_command(section, schema_path, program, demo_save):
+def check_validation_command(section, schema_path, program, demo_save):
     """Runs the section's validation command in a folder laid out as the command expects."""
     shown = re.search(r"^\$ (.*\| python3 -m jsonschema .*)\n(.*)\n```", section, re.M)
-    expect(shown, "the README shows no command that validates a dump with python3 -m jsonschema")
+    expect(shown, "the doc shows no command that validates a dump with python3 -m jsonschema")
     command, output = shown.groups()
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
@@ -374,16 +377,16 @@ def check_readme_command(section, schema_path, program, demo_save):
         run = subprocess.run(["sh", "-c", command], cwd=root, env=environment,
                              capture_output=True, text=True)
     expect(run.returncode == 0 and run.stdout == output + "\n",
-           f"the README's command ended {run.returncode} and wrote\n{run.stdout}{run.stderr}"
+           f"the doc's command ended {run.returncode} and wrote\n{run.stdout}{run.stderr}"
            f"instead of\n{output}")
 
 
-def check_readme(schema_path, readme_path, program, demo_save):
+def check_doc(schema_path, doc_path, program, demo_save):
     schema = load_json(schema_path)
-    section = readme_section(readme_path)
-    check_readme_keys(schema, section)
-    check_readme_command(section, schema_path, program, demo_save)
-    return "the README names the schema's keys, and its validation command works as shown"
+    section = doc_section(doc_path, "The JSON dump")
+    check_doc_keys(schema, section)
+    check_validation_command(section, schema_path, program, demo_save)
+    return f"{doc_path} names the schema's keys, and its validation command works as shown"
 
 
 # The comparison's schema repeats, so that it stands alone, what the dump's says of a file's
@@ -533,41 +536,45 @@ def check_comparison_rejects(schema_path, writer):
     return f"{len(WRONG_COMPARISONS)} wrong comparisons rejected, each at its fault"
 
 
-def comparison_section(readme_path):
-    text = pathlib.Path(readme_path).read_text(encoding="utf-8")
-    match = re.search(r"^## What changed\n(.*?)^## ", text, re.S | re.M)
-    expect(match, "the README has no section \"What changed\"")
-    return match.group(1)
-
-
-def check_comparison_readme(schema_path, readme_path, program, demo_save, golden_text):
-    schema = load_json(schema_path)
-    section = comparison_section(readme_path)
-    shown = re.search(r"^\$ \S*grimspire-inspect --diff \S+ \S+\n(.*?)^```", section, re.S | re.M)
-    expect(shown, "the section shows no text of --diff OLD NEW")
+def check_shown_comparison(text, golden_text):
+    """`text` shows `--diff OLD NEW` and what it writes, and that is the golden comparison."""
+    shown = re.search(r"^\$ \S*grimspire-inspect --diff \S+ \S+\n(.*?)^```", text, re.S | re.M)
+    expect(shown, "it shows no text of --diff OLD NEW")
     golden = pathlib.Path(golden_text).read_text(encoding="utf-8")
     expect(shown.group(1) == golden,
-           f"the section shows\n{shown.group(1)}instead of the comparison\n{golden}")
+           f"it shows\n{shown.group(1)}instead of the comparison\n{golden}")
+
+
+def check_comparison_doc(schema_path, doc_path, program, demo_save, golden_text):
+    schema = load_json(schema_path)
+    section = doc_section(doc_path, "The comparison")
+    check_shown_comparison(section, golden_text)
     validator = jsonschema.Draft202012Validator(schema)
     examples = [json.loads(block) for block in re.findall(r"^```json\n(.*?)^```", section, re.S | re.M)]
     expect(examples, "the section shows no JSON")
     for example in examples:
         errors = errors_of(validator, example)
         expect(not errors, f"the section's JSON is not valid:\n{describe(errors)}")
-    check_readme_command(section, schema_path, program, demo_save)
-    return (f"the README shows the golden comparison and {len(examples)} valid JSON examples, "
+    check_validation_command(section, schema_path, program, demo_save)
+    return (f"{doc_path} shows the golden comparison and {len(examples)} valid JSON examples, "
             "and its validation command works as shown")
+
+
+def check_readme_comparison(readme_path, golden_text):
+    check_shown_comparison(pathlib.Path(readme_path).read_text(encoding="utf-8"), golden_text)
+    return f"{readme_path} shows the golden comparison"
 
 
 CHECKS = {
     "metaschema": check_metaschema,
     "dumps": check_dumps,
     "rejects": check_rejects,
-    "readme": check_readme,
+    "doc": check_doc,
     "shared": check_shared,
     "comparisons": check_comparisons,
     "comparison-rejects": check_comparison_rejects,
-    "comparison-readme": check_comparison_readme,
+    "comparison-doc": check_comparison_doc,
+    "readme-comparison": check_readme_comparison,
 }
 
 

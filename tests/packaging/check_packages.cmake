@@ -1,6 +1,7 @@
 # Packages a build tree with CPack and checks that the .tar.gz and the .deb hold exactly the files
-# that `cmake --install` puts in place, that those are the files the README and the manual page
-# promise, and that the .deb's changelog describes the packaged version. With STATIC on, for the
+# that `cmake --install` puts in place, the .tar.gz with a plain-text README and the LICENSE at
+# its top besides, that those are the files doc/building.md and the manual page promise, and that
+# the .deb's changelog describes the packaged version. With STATIC on, for the
 # release build's statically linked program, the .deb must also depend on nothing and name the C
 # library and the compiler it carries.
 #
@@ -56,7 +57,7 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/install)
 files_under(${WORK_DIR}/install installed)
-# The layout the README and the manual page describe.
+# The layout doc/building.md and the manual page describe.
 set(promised
   bin/grimspire-inspect
   share/bash-completion/completions/grimspire-inspect
@@ -82,7 +83,9 @@ file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK_DIR}/tgz)
 get_filename_component(top ${archive} NAME_WLE)
 get_filename_component(top ${top} NAME_WLE)
 files_under(${WORK_DIR}/tgz/${top} archived)
-expect_same_files("${top}.tar.gz, under ${top}/," "${archived}" "${installed}")
+set(archive_promised ${installed} LICENSE README)
+list(SORT archive_promised)
+expect_same_files("${top}.tar.gz, under ${top}/," "${archived}" "${archive_promised}")
 
 the_one_package(*.deb deb)
 run(${DPKG_DEB} -x ${deb} ${WORK_DIR}/deb)
@@ -104,6 +107,27 @@ if(NOT result EQUAL 0 OR NOT changelog_version STREQUAL package_version)
   fail("the .deb is version '${package_version}' but its changelog's last entry is"
     "'${changelog_version}' ${errors}")
 endif()
+
+# The LICENSE is the licence the install carries as copyright, and the README is a plain text for
+# the folder it stands in: it names the version, and every path it names under bin/ or share/ is
+# in the archive, so that what it tells a user to run is there.
+file(READ ${WORK_DIR}/tgz/${top}/LICENSE licence)
+file(READ ${WORK_DIR}/install/share/doc/grimspire-inspect/copyright copyright)
+if(NOT licence STREQUAL copyright)
+  fail("${top}.tar.gz's LICENSE is not the licence the install carries")
+endif()
+file(READ ${WORK_DIR}/tgz/${top}/README readme)
+string(FIND "${readme}" "grimspire-inspect ${package_version} for Linux (" heading)
+string(REGEX MATCHALL "(bin|share)/[A-Za-z0-9_./-]*[A-Za-z0-9_]" named "${readme}")
+if(NOT heading EQUAL 0 OR NOT named OR readme MATCHES "```|\\]\\(|\r")
+  fail("${top}.tar.gz's README is not the plain text for its folder:\n${readme}")
+endif()
+list(REMOVE_DUPLICATES named)
+foreach(path IN LISTS named)
+  if(NOT EXISTS ${WORK_DIR}/tgz/${top}/${path})
+    fail("${top}.tar.gz's README names ${path}, which the archive does not hold")
+  endif()
+endforeach()
 
 if(STATIC)
   execute_process(COMMAND ${DPKG_DEB} --field ${deb} Depends OUTPUT_VARIABLE depends

@@ -89,17 +89,17 @@ inline constexpr char NO_CHOICE = '\0';
 // prompt before it has to answer, and a script read in one go is answered in one write.
 class Console {
   public:
-    // Both fit in the heap the C library sets up at start: larger ones made the heap grow at the
-    // start of every session and shrink again at its end, two more calls into the kernel at
-    // start-up, where each counts (README, Performance).
+    // Both fit in the heap the C library sets up at start, so that a session makes no call into
+    // the kernel to grow the heap and none to shrink it at its end: every call counts at
+    // start-up (bench/run.py, open and exit).
     static constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{16} * 1024;
     static constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{32} * 1024;
 
     Console(InputSource& input, OutputSink& output);
 
-    // Text that does not fit in what is left of the buffer goes out at once, right behind it.
-    // What fits is copied here, inline: a page is appended in pieces of a few bytes each, and a
-    // call per piece costs the full tour of bench/run.py many more instructions.
+    // Appends `text` to the buffer; text that does not fit in what is left of it goes out at
+    // once, right behind it. What fits is copied here, inline, since a page is appended in pieces
+    // of a few bytes each and this is the per-piece path (bench/run.py, the full tour).
     void append(std::string_view text) {
         if (text.size() <= OUTPUT_BUFFER_SIZE - output_used_) {
             std::memcpy(output_buffer_.get() + output_used_, text.data(), text.size());
