@@ -36,10 +36,13 @@ struct Condition {
     std::size_t value_count = 0;
     std::uint32_t bits = 0;
     std::uint32_t masked_value = 0;
+
+    friend constexpr bool operator==(const Condition&, const Condition&) = default;
 };
 
 // What a call's arguments must be: every one of these conditions, those left Any being none.
-// Each costs the filter two or three instructions.
+// Each condition lengthens the filter, which the kernel then takes longer to install, so a call
+// has no more of them than its reason needs.
 inline constexpr std::size_t MAX_CONDITIONS = 2;
 struct Conditions {
     std::array<Condition, MAX_CONDITIONS> all{};
@@ -48,6 +51,8 @@ struct Conditions {
     // Not explicit: in the list a single condition reads as itself.
     constexpr Conditions(Condition only) : all{only} {}
     constexpr Conditions(Condition first, Condition second) : all{first, second} {}
+
+    friend constexpr bool operator==(const Conditions&, const Conditions&) = default;
 };
 
 constexpr Conditions any_arguments() {

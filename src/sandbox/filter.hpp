@@ -6,6 +6,7 @@
 #include <linux/futex.h>
 #include <linux/seccomp.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -17,7 +18,11 @@
 
 namespace grimspire::sandbox {
 
-// Room for a list of about twenty calls.
+// The most calls a list may name, the most instructions its filter may take and the most of them
+// that compare with this run's values: the builder makes no filter of a list beyond any of them,
+// and allowed_calls.cpp then does not compile. The kernel's work to take a filter in grows with
+// its length (bench/run.py measures it), so the room is kept close to what the list needs.
+inline constexpr std::size_t MAX_CALLS = 32;
 inline constexpr std::size_t MAX_FILTER_LENGTH = 64;
 inline constexpr std::size_t MAX_PATCHES = 8;
 
@@ -34,10 +39,28 @@ struct Filter {
     std::size_t patch_count = 0;
 };
 
-// The allow-list made into a filter while compiling. Defined beside the list, in
+// The allow-list, and the filter made of it while compiling. Defined beside the list, in
 // allowed_calls.cpp, on a machine whose calls it knows.
+std::span<const AllowedCall> allow_list();
 std::span<const sock_filter> allow_list_code();
 std::span<const Patch> allow_list_patches();
+
+// What the values known only at run time are in this run.
+struct RunValues {
+    std::uint32_t save_file;
+    std::uint32_t second_save_file;  // the save file's again where the run reads only one
+    std::uint32_t this_process;
+};
+
+// Writes this run's `values` into `code`, a copy of a filter whose `patches` say where.
+constexpr void write_run_values(std::span<sock_filter> code, std::span<const Patch> patches,
+                                const RunValues& values) {
+    for (const Patch& patch : patches) {
+        code[patch.at].k = patch.value == Value::SaveFile         ? values.save_file
+                           : patch.value == Value::SecondSaveFile ? values.second_save_file
+                                                                  : values.this_process;
+    }
+}
 
 namespace filter_building {
 
@@ -141,7 +164,8 @@ class Assembler {
     bool failed_ = false;
 };
 
-// The values the list compares arguments with that are the same in every run.
+// Whether a value is known only when the filter is installed; the others are the same in every
+// run.
 constexpr bool is_run_value(Value value) {
     return value == Value::SaveFile || value == Value::SecondSaveFile ||
            value == Value::ThisProcess;
@@ -194,23 +218,97 @@ constexpr void check_condition(Assembler& code, const Condition& condition, bool
     }
 }
 
+// How many of a call's conditions test an argument.
+constexpr std::size_t count_conditions(const Conditions& conditions) {
+    std::size_t count = 0;
+    for (const Condition& condition : conditions.all) {
+        count += condition.kind == Condition::Kind::Any ? 0 : 1;
+    }
+    return count;
+}
+
+// The checks of one set of conditions, which every call listed with that set jumps to: a call
+// that fails one is killed, and one that passes all is allowed.
+constexpr void check_conditions(Assembler& code, const Conditions& conditions) {
+    const std::size_t count = count_conditions(conditions);
+    std::size_t checked = 0;
+    for (const Condition& condition : conditions.all) {
+        if (condition.kind != Condition::Kind::Any) {
+            check_condition(code, condition, ++checked == count);
+        }
+    }
+}
+
+// The most numbers the search tests one after another once it has narrowed them down. Each step
+// of the search costs an instruction, so a run of a few keeps the filter short while every number
+// is still decided after a few comparisons.
+inline constexpr std::size_t RUN_LENGTH = 4;
+
+// The listed calls in the order of their numbers, and where the search tests each call's number,
+// for the jump to its conditions once they are laid out.
+struct Search {
+    std::span<const AllowedCall* const> calls;
+    std::array<std::size_t, MAX_CALLS> tests{};
+};
+
+// Decides a call whose number is one of the `count` listed from `first` on or lies between them:
+// a binary search down to a run of numbers tested one after another. A number that matches goes
+// to its call's conditions, or is allowed where it has none; any other is killed.
+constexpr void search(Assembler& code, Search& numbers, std::size_t first, std::size_t count) {
+    const std::size_t runs = (count + RUN_LENGTH - 1) / RUN_LENGTH;
+    if (runs <= 1) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            const AllowedCall& call = *numbers.calls[i];
+            const std::size_t at = code.compare(BPF_JEQ, call.number);
+            numbers.tests[i] = at;
+            if (count_conditions(call.conditions) == 0) {
+                code.when_true(at, {Target::Allow});
+            }
+            if (i + 1 == first + count) {
+                code.when_false(at, {Target::Kill});
+            }
+        }
+        return;
+    }
+    // The lower numbers are laid out first, where a number below the split goes on; the split
+    // shares the calls out as evenly as it can between the runs on either side.
+    const std::size_t lower = (count * (runs / 2) + runs - 1) / runs;
+    const std::size_t at = code.compare(BPF_JGE, numbers.calls[first + lower]->number);
+    search(code, numbers, first, lower);
+    code.when_true(at, {Target::Instruction, code.here()});
+    search(code, numbers, first + lower, count - lower);
+}
+
 }  // namespace filter_building
 
 // A program that allows exactly `calls` made with `architecture`'s calling convention (an
-// AUDIT_ARCH_ value) and kills the process on any other call, testing the calls in their order.
-// Empty when the program does not fit.
+// AUDIT_ARCH_ value) and kills the process on any other call. Empty when the program does not
+// fit, or when a number is listed twice.
 //
 // Since Linux 5.11 the kernel runs a new filter once for every call number of both
 // architectures as it installs it, to learn which calls it may then allow without running the
-// filter. A program that makes a few dozen calls in all gains less from that than the run costs
-// its start-up, so the filter begins with a load that the kernel's trial run does not follow (the
-// instruction pointer, which nothing then reads), and the trial stops there for every number. With
-// nothing to gain from the trial, the calls are tested one after another: the filter is short,
-// and the kernel's work to take it in grows with its length.
+// filter. The filter begins with a load that the kernel's trial run does not follow (the
+// instruction pointer, which nothing then reads), so that the trial stops there for every number:
+// followed through the search for every number, the trial would cost the start-up more than the
+// few calls it let skip the filter would gain. The rest of the kernel's work to take the filter
+// in grows with its length (bench/run.py measures the start-up), so the search ends in short runs
+// of tests, and calls whose conditions are the same share their checks.
 constexpr Filter build_filter(std::span<const AllowedCall> calls, std::uint32_t architecture) {
     using namespace filter_building;
-    if (calls.empty()) {
+    if (calls.empty() || calls.size() > MAX_CALLS) {
         return {};
+    }
+    std::array<const AllowedCall*, MAX_CALLS> sorted{};
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        sorted[i] = &calls[i];
+    }
+    const std::span<const AllowedCall*> by_number(sorted.data(), calls.size());
+    std::sort(by_number.begin(), by_number.end(),
+              [](const AllowedCall* a, const AllowedCall* b) { return a->number < b->number; });
+    for (std::size_t i = 1; i < by_number.size(); ++i) {
+        if (by_number[i - 1]->number == by_number[i]->number) {
+            return {};
+        }
     }
     Assembler code;
     code.load(INSTRUCTION_POINTER_OFFSET);
@@ -219,23 +317,24 @@ constexpr Filter build_filter(std::span<const AllowedCall> calls, std::uint32_t 
     code.load(ARCHITECTURE_OFFSET);
     code.when_false(code.compare(BPF_JEQ, architecture), {Target::Kill});
     code.load(NUMBER_OFFSET);
-    for (const AllowedCall& call : calls) {
-        const std::size_t at = code.compare(BPF_JEQ, call.number);
-        std::size_t conditions = 0;
-        for (const Condition& condition : call.conditions.all) {
-            conditions += condition.kind == Condition::Kind::Any ? 0 : 1;
+    Search numbers{by_number};
+    search(code, numbers, 0, by_number.size());
+    // Each set of conditions once, after the search, for every call listed with it.
+    for (std::size_t i = 0; i < by_number.size(); ++i) {
+        const Conditions& conditions = by_number[i]->conditions;
+        bool laid_out = count_conditions(conditions) == 0;
+        for (std::size_t j = 0; j < i && !laid_out; ++j) {
+            laid_out = by_number[j]->conditions == conditions;
         }
-        if (conditions == 0) {
-            code.when_true(at, {Target::Allow});
+        if (laid_out) {
             continue;
         }
-        std::size_t checked = 0;
-        for (const Condition& condition : call.conditions.all) {
-            if (condition.kind != Condition::Kind::Any) {
-                check_condition(code, condition, ++checked == conditions);
+        for (std::size_t j = i; j < by_number.size(); ++j) {
+            if (by_number[j]->conditions == conditions) {
+                code.when_true(numbers.tests[j], {Target::Instruction, code.here()});
             }
         }
-        code.when_false(at, {Target::Instruction, code.here()});
+        check_conditions(code, conditions);
     }
     return code.failed() ? Filter{} : code.finish();
 }
