@@ -18,8 +18,8 @@
 namespace grimspire::sandbox {
 namespace {
 
-// EINVAL: a kernel built without seccomp filters, or without seccomp at all, or older than the
-// prctl; ENOSYS: prctl itself refused, as some emulators and outer sandboxes do.
+// EINVAL comes from a kernel built without seccomp filters, or without seccomp at all, or older
+// than the prctl; ENOSYS means prctl itself was refused, as some emulators and outer sandboxes do.
 Entry failed_with(int error_number) {
     if (error_number == EINVAL || error_number == ENOSYS) {
         return {Outcome::Unsupported, error_number};

@@ -39,8 +39,8 @@
 
 #include "fixture/save_fixture.hpp"
 #include "support/temp_save_file.hpp"
-// The builder of the filter and the list it is built from, which only the sandbox itself uses,
-// from beside them: the tests run the filter as the kernel would.
+// Only the sandbox itself uses the filter's builder and the list it is built from, so the tests
+// take them from beside it, to run the filter as the kernel would.
 #include "../../src/sandbox/filter.hpp"
 
 namespace grimspire::testing {
@@ -479,9 +479,10 @@ TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
     std::cout << '\n';
 }
 
-// A classic BPF machine for the instructions a seccomp filter may hold that the builder uses: how
-// a call ends under `code` and after how many instructions; `valid` is false for anything else,
-// a jump out of the program or a program that ends without a return.
+// Runs `code` on a call as a classic BPF machine would, for the instructions of a seccomp filter
+// that the builder uses, and tells how the call ends and after how many instructions; `valid` is
+// false for any other instruction, a jump out of the program or a program that ends without a
+// return.
 struct Verdict {
     std::uint32_t action = 0;
     std::size_t steps = 0;
@@ -526,9 +527,9 @@ Verdict run_filter(const std::vector<sock_filter>& code, const seccomp_data& cal
     return verdict;
 }
 
-// What the list itself says of a call: allowed only when made by the machine's own convention,
-// with a listed number and arguments that meet every condition of that number's entry, each
-// compared in its low 32 bits.
+// Decides a call as the list itself says: it is allowed only when made by the machine's own
+// convention, with a listed number and arguments that meet every condition of that number's
+// entry, each compared in its low 32 bits.
 bool list_allows(std::span<const sandbox::AllowedCall> list, std::uint32_t architecture,
                  const seccomp_data& call, const sandbox::RunValues& run) {
     using sandbox::Condition;
@@ -590,9 +591,9 @@ constexpr std::uint32_t NATIVE_ARCHITECTURE = AUDIT_ARCH_AARCH64;
 constexpr std::uint32_t OTHER_ARCHITECTURES[] = {AUDIT_ARCH_ARM, AUDIT_ARCH_X86_64,
                                                  AUDIT_ARCH_I386};
 #endif
-constexpr std::uint32_t CALL_NUMBERS = 1024;  // beyond every number a kernel knows today
+constexpr std::uint32_t CALL_NUMBERS = 1024;  // lies beyond every number a kernel knows today
 
-// Lists that the builder must refuse, made while compiling: `count` calls numbered from 0, each
+// Makes, while compiling, lists for the builder's guards: `count` calls numbered from 0, each
 // allowed whatever its arguments, or each with a condition of its own, which then needs
 // instructions of its own.
 template <std::size_t count>
@@ -607,7 +608,7 @@ constexpr std::array<sandbox::AllowedCall, count> numbered_calls(bool conditione
     }
     return list;
 }
-// Calls each compared with one of this run's values, in its own way.
+// Makes calls that each compare an argument with one of this run's values, each in its own way.
 constexpr std::array<sandbox::AllowedCall, sandbox::MAX_PATCHES + 1> calls_with_run_values() {
     std::array<sandbox::AllowedCall, sandbox::MAX_PATCHES + 1> list{};
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -637,8 +638,8 @@ constexpr std::array<sandbox::AllowedCall, 3> TWICE = {
 static_assert(filter_length(TWICE) == 0, "a list that names a number twice makes none");
 static_assert(filter_length(std::span(TWICE).first(2)) > 0);
 
-// The longest and the average count of instructions the filter runs for a call number, each
-// number's count the longest over the arguments tried with it.
+// Paths hold the longest and the average count of instructions the filter runs for a call
+// number, each number's count being the longest over the arguments tried with it.
 struct Paths {
     std::size_t longest = 0;
     double average = 0;
@@ -746,7 +747,7 @@ std::pair<Paths, Paths> check_against_list(const std::vector<sock_filter>& code,
     return {native, others};
 }
 
-// The filter as the sandbox installs it, this run's values written in.
+// Gives the filter as the sandbox installs it, with this run's values written in.
 std::vector<sock_filter> filter_for(const sandbox::RunValues& run) {
     const std::span<const sock_filter> built = sandbox::allow_list_code();
     std::vector<sock_filter> code(built.begin(), built.end());
@@ -767,9 +768,9 @@ TEST(SandboxFilterTest, DecidesEveryCallAsTheListDoesAfterAFewInstructions) {
         {"two save files", {5, 6, 4242}},
     };
     const std::size_t listed = sandbox::allow_list().size();
-    // Before the search: the loads of the instruction pointer, the architecture and the number,
-    // and the test of the architecture; after it, the longest conditions (three instructions
-    // each, for an argument that may have either of two values) and the return.
+    // Before the search come the loads of the instruction pointer, the architecture and the
+    // number, and the test of the architecture; after it, the longest conditions (three
+    // instructions each, for an argument that may have either of two values) and the return.
     constexpr std::size_t AROUND_THE_SEARCH = 4 + 3 * sandbox::MAX_CONDITIONS + 1;
     const std::size_t search = std::bit_width(listed) + sandbox::filter_building::RUN_LENGTH;
     for (const Case& c : cases) {
@@ -777,7 +778,7 @@ TEST(SandboxFilterTest, DecidesEveryCallAsTheListDoesAfterAFewInstructions) {
         const auto [native, others] = check_against_list(filter_for(c.run), c.run);
         EXPECT_LE(native.longest, AROUND_THE_SEARCH + search);
         EXPECT_LE(native.average, static_cast<double>(4 + search + 1));
-        EXPECT_LE(others.longest, 4u);  // killed once the architecture is tested
+        EXPECT_LE(others.longest, 4u);  // each is killed once the architecture is tested
         std::cout << "[ paths    ] " << c.what << ", " << sandbox::allow_list_code().size()
                   << " instructions; call numbers 0 to " << CALL_NUMBERS - 1 << ": "
                   << native.longest << " instructions at the most, " << native.average
