@@ -1,9 +1,10 @@
 // The allow-list: every system call the program makes once it is confined, that is from just
 // before the save file's first byte is read until the process ends. A call not here ends the
-// process by SIGSYS. The filter tests the calls in this order, those a run makes most first, and
-// each entry lengthens it, which costs start-up time as the kernel takes it in (bench/run.py
-// shows how much): nothing is here that a run does not make. The numbers are this machine's, from
-// the C library's headers; where a machine names a call otherwise, its entry says so.
+// process by SIGSYS. The filter finds a call by its number, whatever the order here; each entry
+// lengthens the filter, and the kernel takes longer to install a longer one (bench/run.py
+// measures the start-up), so nothing is here that a run does not make. The numbers are this
+// machine's, from the C library's headers; where a machine names a call otherwise, its entry
+// says so.
 #include "sandbox/sandbox.hpp"
 
 #if GRIMSPIRE_SANDBOX_KNOWS_MACHINE
@@ -82,6 +83,9 @@ static_assert(FILTER.length > 0, "the allow-list is too long for a filter");
 
 }  // namespace
 
+std::span<const AllowedCall> allow_list() {
+    return ALLOWED_CALLS;
+}
 std::span<const sock_filter> allow_list_code() {
     return {FILTER.code.data(), FILTER.length};
 }

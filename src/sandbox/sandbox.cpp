@@ -18,8 +18,8 @@
 namespace grimspire::sandbox {
 namespace {
 
-// EINVAL: a kernel built without seccomp filters, or without seccomp at all, or older than the
-// prctl; ENOSYS: prctl itself refused, as some emulators and outer sandboxes do.
+// EINVAL comes from a kernel built without seccomp filters, or without seccomp at all, or older
+// than the prctl; ENOSYS means prctl itself was refused, as some emulators and outer sandboxes do.
 Entry failed_with(int error_number) {
     if (error_number == EINVAL || error_number == ENOSYS) {
         return {Outcome::Unsupported, error_number};
@@ -44,12 +44,8 @@ Entry enter_sandbox(int save_descriptor, int second_save_descriptor) {
     const auto save = static_cast<std::uint32_t>(save_descriptor);
     const auto second_save =
         second_save_descriptor < 0 ? save : static_cast<std::uint32_t>(second_save_descriptor);
-    const auto process = static_cast<std::uint32_t>(getpid());
-    for (const Patch& patch : allow_list_patches()) {
-        filter[patch.at].k = patch.value == Value::SaveFile         ? save
-                             : patch.value == Value::SecondSaveFile ? second_save
-                                                                    : process;
-    }
+    write_run_values(filter, allow_list_patches(),
+                     {save, second_save, static_cast<std::uint32_t>(getpid())});
     // A parent can hand down READ_IMPLIES_EXEC, which makes every readable mapping executable,
     // the heap included; without it the filter's refusal of executable mappings holds.
     const int persona = personality(0xFFFFFFFF);

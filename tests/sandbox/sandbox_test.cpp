@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +32,16 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
 #include "support/temp_save_file.hpp"
+// Only the sandbox itself uses the filter's builder and the list it is built from, so the tests
+// take them from beside it, to run the filter as the kernel would.
+#include "../../src/sandbox/filter.hpp"
 
 namespace grimspire::testing {
 namespace {
@@ -472,20 +479,328 @@ TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
     std::cout << '\n';
 }
 
-#if defined(__aarch64__)
-// The filter that the kernel holds for a child in the sandbox, as a debugger reads it back (which
-// takes CAP_SYS_ADMIN); empty if it cannot be read.
-std::vector<sock_filter> installed_filter(const std::string& save_path) {
+// Runs `code` on a call as a classic BPF machine would, for the instructions of a seccomp filter
+// that the builder uses, and tells how the call ends and after how many instructions; `valid` is
+// false for any other instruction, a jump out of the program or a program that ends without a
+// return.
+struct Verdict {
+    std::uint32_t action = 0;
+    std::size_t steps = 0;
+    bool valid = false;
+};
+
+Verdict run_filter(const std::vector<sock_filter>& code, const seccomp_data& call) {
+    std::uint32_t a = 0;
+    Verdict verdict;
+    for (std::size_t at = 0; at < code.size(); ++at) {
+        const sock_filter& instruction = code[at];
+        ++verdict.steps;
+        const auto jump = [&](bool taken) { at += taken ? instruction.jt : instruction.jf; };
+        switch (instruction.code) {
+            case BPF_LD | BPF_W | BPF_ABS:
+                if (instruction.k % 4 != 0 || instruction.k + 4 > sizeof call) return verdict;
+                std::memcpy(&a, reinterpret_cast<const char*>(&call) + instruction.k, 4);
+                break;
+            case BPF_ALU | BPF_AND | BPF_K:
+                a &= instruction.k;
+                break;
+            case BPF_JMP | BPF_JEQ | BPF_K:
+                jump(a == instruction.k);
+                break;
+            case BPF_JMP | BPF_JGE | BPF_K:
+                jump(a >= instruction.k);
+                break;
+            case BPF_JMP | BPF_JGT | BPF_K:
+                jump(a > instruction.k);
+                break;
+            case BPF_JMP | BPF_JSET | BPF_K:
+                jump((a & instruction.k) != 0);
+                break;
+            case BPF_RET | BPF_K:
+                verdict.action = instruction.k;
+                verdict.valid = true;
+                return verdict;
+            default:
+                return verdict;
+        }
+    }
+    return verdict;
+}
+
+// Decides a call as the list itself says: it is allowed only when made by the machine's own
+// convention, with a listed number and arguments that meet every condition of that number's
+// entry, each compared in its low 32 bits.
+bool list_allows(std::span<const sandbox::AllowedCall> list, std::uint32_t architecture,
+                 const seccomp_data& call, const sandbox::RunValues& run) {
+    using sandbox::Condition;
+    using sandbox::Value;
+    if (call.arch != architecture) return false;
+    const auto value_of = [&](Value value) -> std::uint32_t {
+        switch (value) {
+            case Value::StandardInput:
+                return 0;
+            case Value::StandardOutput:
+                return 1;
+            case Value::StandardError:
+                return 2;
+            case Value::SaveFile:
+                return run.save_file;
+            case Value::SecondSaveFile:
+                return run.second_save_file;
+            case Value::ThisProcess:
+                return run.this_process;
+            case Value::FutexWakePrivate:
+                return FUTEX_WAKE_PRIVATE;
+        }
+        return 0;
+    };
+    for (const sandbox::AllowedCall& entry : list) {
+        if (entry.number != static_cast<std::uint32_t>(call.nr)) continue;
+        for (const Condition& condition : entry.conditions.all) {
+            const auto argument = static_cast<std::uint32_t>(call.args[condition.argument]);
+            bool met = true;
+            switch (condition.kind) {
+                case Condition::Kind::Any:
+                    break;
+                case Condition::Kind::ArgumentIsOneOf:
+                    met = false;
+                    for (std::size_t i = 0; i < condition.value_count; ++i) {
+                        met = met || argument == value_of(condition.values[i]);
+                    }
+                    break;
+                case Condition::Kind::ArgumentLacks:
+                    met = (argument & condition.bits) == 0;
+                    break;
+                case Condition::Kind::ArgumentMasked:
+                    met = (argument & condition.bits) == condition.masked_value;
+                    break;
+            }
+            if (!met) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t NATIVE_ARCHITECTURE = AUDIT_ARCH_X86_64;
+constexpr std::uint32_t OTHER_ARCHITECTURES[] = {AUDIT_ARCH_I386, AUDIT_ARCH_AARCH64,
+                                                 AUDIT_ARCH_ARM};
+#else
+constexpr std::uint32_t NATIVE_ARCHITECTURE = AUDIT_ARCH_AARCH64;
+constexpr std::uint32_t OTHER_ARCHITECTURES[] = {AUDIT_ARCH_ARM, AUDIT_ARCH_X86_64,
+                                                 AUDIT_ARCH_I386};
+#endif
+constexpr std::uint32_t CALL_NUMBERS = 1024;  // lies beyond every number a kernel knows today
+
+// Makes, while compiling, lists for the builder's guards: `count` calls numbered from 0, each
+// allowed whatever its arguments, or each with a condition of its own, which then needs
+// instructions of its own.
+template <std::size_t count>
+constexpr std::array<sandbox::AllowedCall, count> numbered_calls(bool conditioned) {
+    std::array<sandbox::AllowedCall, count> list{};
+    for (std::size_t i = 0; i < count; ++i) {
+        list[i].number = static_cast<std::uint32_t>(i);
+        if (conditioned) {
+            list[i].conditions =
+                sandbox::argument_lacks(static_cast<unsigned>(i % 6), std::uint32_t{1} << (i / 6));
+        }
+    }
+    return list;
+}
+// Makes calls that each compare an argument with one of this run's values, each in its own way.
+constexpr std::array<sandbox::AllowedCall, sandbox::MAX_PATCHES + 1> calls_with_run_values() {
+    std::array<sandbox::AllowedCall, sandbox::MAX_PATCHES + 1> list{};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].number = static_cast<std::uint32_t>(i);
+        list[i].conditions =
+            sandbox::argument_is(static_cast<unsigned>(i % 6),
+                                 i < 6 ? sandbox::Value::SaveFile : sandbox::Value::ThisProcess);
+    }
+    return list;
+}
+constexpr std::size_t filter_length(std::span<const sandbox::AllowedCall> list) {
+    return sandbox::build_filter(list, NATIVE_ARCHITECTURE).length;
+}
+constexpr auto TWENTY_CALLS = numbered_calls<20>(false);
+static_assert(filter_length(TWENTY_CALLS) > 0, "a list that fits makes a filter");
+static_assert(filter_length(numbered_calls<sandbox::MAX_CALLS + 1>(false)) == 0,
+              "a list of more calls than the builder sorts makes none");
+constexpr auto TOO_LONG = numbered_calls<24>(true);
+static_assert(TOO_LONG.size() <= sandbox::MAX_CALLS && filter_length(TOO_LONG) == 0,
+              "a list whose filter does not fit makes none");
+static_assert(filter_length(calls_with_run_values()) == 0,
+              "a list that compares with this run's values too often makes none");
+constexpr std::array<sandbox::AllowedCall, 3> TWICE = {
+    {{7, "", {}, ""},
+     {9, "", {}, ""},
+     {7, "", sandbox::argument_is(0, sandbox::Value::SaveFile), ""}}};
+static_assert(filter_length(TWICE) == 0, "a list that names a number twice makes none");
+static_assert(filter_length(std::span(TWICE).first(2)) > 0);
+
+// Paths hold the longest and the average count of instructions the filter runs for a call
+// number, each number's count being the longest over the arguments tried with it.
+struct Paths {
+    std::size_t longest = 0;
+    double average = 0;
+};
+
+// Runs `code` on every call number below CALL_NUMBERS with each architecture, and on numbers
+// beyond them (x32's, the largest), with representative arguments: this run's descriptors and
+// process, their neighbours, the standard descriptors and the flags the conditions look at, in
+// each argument alone and, near the listed numbers, in every pair of the first four. The filter
+// must decide each as the list does; gives the native architecture's paths and the others'.
+std::pair<Paths, Paths> check_against_list(const std::vector<sock_filter>& code,
+                                           const sandbox::RunValues& run) {
+    const std::span<const sandbox::AllowedCall> list = sandbox::allow_list();
+    const std::uint64_t values[] = {0,
+                                    1,
+                                    2,
+                                    3,
+                                    run.save_file,
+                                    run.second_save_file,
+                                    run.second_save_file + 1,
+                                    run.this_process,
+                                    run.this_process + 1,
+                                    FUTEX_WAKE_PRIVATE,
+                                    FUTEX_WAIT_PRIVATE,
+                                    FUTEX_WAKE,
+                                    PROT_READ | PROT_EXEC,
+                                    PROT_EXEC,
+                                    MAP_PRIVATE | MAP_ANONYMOUS,
+                                    MAP_SHARED | MAP_ANONYMOUS,
+                                    MAP_SHARED_VALIDATE | MAP_ANONYMOUS,
+                                    MAP_PRIVATE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                                    (std::uint64_t{1} << 32) | 1,
+                                    0xFFFFFFFF};
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t number = 0; number < CALL_NUMBERS; ++number) numbers.push_back(number);
+    for (const sandbox::AllowedCall& entry : list) numbers.push_back(entry.number | 0x40000000);
+    for (const std::uint32_t number : {0x3FFFFFFFu, 0x40000000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        numbers.push_back(number);
+    }
+    const auto near_a_listed_one = [&](std::uint32_t number) {
+        return std::any_of(list.begin(), list.end(), [&](const sandbox::AllowedCall& entry) {
+            return number + 1 >= entry.number && number <= entry.number + 1;
+        });
+    };
+    std::vector<std::uint32_t> architectures = {NATIVE_ARCHITECTURE};
+    architectures.insert(architectures.end(), std::begin(OTHER_ARCHITECTURES),
+                         std::end(OTHER_ARCHITECTURES));
+    Paths native, others;
+    std::size_t native_numbers = 0, other_numbers = 0;
+    for (const std::uint32_t architecture : architectures) {
+        for (const std::uint32_t number : numbers) {
+            seccomp_data call{};
+            call.nr = static_cast<int>(number);
+            call.arch = architecture;
+            std::size_t longest = 0;
+            const auto check = [&] {
+                const Verdict verdict = run_filter(code, call);
+                const bool allowed = list_allows(list, NATIVE_ARCHITECTURE, call, run);
+                const bool killed = verdict.action == SECCOMP_RET_KILL_PROCESS;
+                if (!verdict.valid || (verdict.action == SECCOMP_RET_ALLOW) != allowed ||
+                    (!allowed && !killed)) {
+                    ADD_FAILURE() << "architecture " << std::hex << architecture << ", call number "
+                                  << number << ", arguments " << call.args[0] << ' ' << call.args[1]
+                                  << ' ' << call.args[2] << ' ' << call.args[3] << ' '
+                                  << call.args[4] << ' ' << call.args[5] << ": the filter "
+                                  << (verdict.valid ? "gives " : "breaks at ") << verdict.action
+                                  << ", the list " << (allowed ? "allows it" : "does not");
+                    return false;
+                }
+                longest = std::max(longest, verdict.steps);
+                return true;
+            };
+            for (unsigned argument = 0; argument < 6; ++argument) {
+                for (const std::uint64_t value : values) {
+                    call.args[argument] = value;
+                    if (!check()) return {};
+                }
+                call.args[argument] = 0;
+            }
+            if (architecture == NATIVE_ARCHITECTURE && near_a_listed_one(number)) {
+                for (unsigned first = 0; first < 4; ++first) {
+                    for (unsigned second = first + 1; second < 4; ++second) {
+                        for (const std::uint64_t one : values) {
+                            for (const std::uint64_t other : values) {
+                                call.args[first] = one;
+                                call.args[second] = other;
+                                if (!check()) return {};
+                            }
+                        }
+                        call.args[first] = call.args[second] = 0;
+                    }
+                }
+            }
+            if (number < CALL_NUMBERS) {
+                Paths& paths = architecture == NATIVE_ARCHITECTURE ? native : others;
+                paths.longest = std::max(paths.longest, longest);
+                paths.average += static_cast<double>(longest);
+                ++(architecture == NATIVE_ARCHITECTURE ? native_numbers : other_numbers);
+            }
+        }
+    }
+    native.average /= static_cast<double>(native_numbers);
+    others.average /= static_cast<double>(other_numbers);
+    return {native, others};
+}
+
+// Gives the filter as the sandbox installs it, with this run's values written in.
+std::vector<sock_filter> filter_for(const sandbox::RunValues& run) {
+    const std::span<const sock_filter> built = sandbox::allow_list_code();
+    std::vector<sock_filter> code(built.begin(), built.end());
+    sandbox::write_run_values(code, sandbox::allow_list_patches(), run);
+    return code;
+}
+
+// The filter decides every call as the list does, for a run that reads one save file and for a
+// comparison, which reads two; and it decides each call number after a few comparisons, a binary
+// search's, not one for each listed call.
+TEST(SandboxFilterTest, DecidesEveryCallAsTheListDoesAfterAFewInstructions) {
+    struct Case {
+        const char* what;
+        sandbox::RunValues run;
+    };
+    const Case cases[] = {
+        {"one save file", {5, 5, 4242}},
+        {"two save files", {5, 6, 4242}},
+    };
+    const std::size_t listed = sandbox::allow_list().size();
+    // Before the search come the loads of the instruction pointer, the architecture and the
+    // number, and the test of the architecture; after it, the longest conditions (three
+    // instructions each, for an argument that may have either of two values) and the return.
+    constexpr std::size_t AROUND_THE_SEARCH = 4 + 3 * sandbox::MAX_CONDITIONS + 1;
+    const std::size_t search = std::bit_width(listed) + sandbox::filter_building::RUN_LENGTH;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [native, others] = check_against_list(filter_for(c.run), c.run);
+        EXPECT_LE(native.longest, AROUND_THE_SEARCH + search);
+        EXPECT_LE(native.average, static_cast<double>(4 + search + 1));
+        EXPECT_LE(others.longest, 4u);  // each is killed once the architecture is tested
+        std::cout << "[ paths    ] " << c.what << ", " << sandbox::allow_list_code().size()
+                  << " instructions; call numbers 0 to " << CALL_NUMBERS - 1 << ": "
+                  << native.longest << " instructions at the most, " << native.average
+                  << " on average; other architectures " << others.longest << ", " << others.average
+                  << '\n';
+    }
+}
+
+// The filter that the kernel holds for a child in the sandbox, given `save` and `second_save`
+// (-1 for none), as a debugger reads it back (which takes CAP_SYS_ADMIN); empty if it cannot be
+// read. `child` is set to the child's process id.
+std::vector<sock_filter> installed_filter(int save, int second_save, pid_t& child) {
     const pid_t pid = fork();
     if (pid == 0) {
-        const int save = open(save_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (save < 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 ||
-            sandbox::enter_sandbox(save).outcome != sandbox::Outcome::Confined) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 ||
+            sandbox::enter_sandbox(save, second_save).outcome != sandbox::Outcome::Confined) {
             end_child(NOT_CONFINED);
         }
         syscall(SYS_tgkill, getpid(), gettid(), SIGSTOP);  // for the parent to read the filter
         end_child(0);
     }
+    child = pid;
     int status = 0;
     waitpid(pid, &status, 0);
     std::vector<sock_filter> code;
@@ -501,6 +816,40 @@ std::vector<sock_filter> installed_filter(const std::string& save_path) {
     return code;
 }
 
+bool same_code(const std::vector<sock_filter>& a, const std::vector<sock_filter>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
+               return x.code == y.code && x.jt == y.jt && x.jf == y.jf && x.k == y.k;
+           });
+}
+
+// The filter in the kernel is the one built from the list, with the child's own descriptors and
+// process id written in, and it decides every call as the list does.
+TEST_F(SandboxTest, TheKernelHoldsTheFilterBuiltFromTheList) {
+    const int first = open(save.path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int second = open(save.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    for (const int second_save : {-1, second}) {
+        SCOPED_TRACE(second_save < 0 ? "one save file" : "two save files");
+        pid_t child = 0;
+        const std::vector<sock_filter> code = installed_filter(first, second_save, child);
+        if (code.empty()) {
+            close(first);
+            close(second);
+            GTEST_SKIP() << "this kernel does not let the test read a filter back (PTRACE_SECCOMP_"
+                            "GET_FILTER needs CAP_SYS_ADMIN and CONFIG_CHECKPOINT_RESTORE)";
+        }
+        const sandbox::RunValues run{static_cast<std::uint32_t>(first),
+                                     static_cast<std::uint32_t>(second_save < 0 ? first : second),
+                                     static_cast<std::uint32_t>(child)};
+        EXPECT_TRUE(same_code(code, filter_for(run)));
+        check_against_list(code, run);
+    }
+    close(first);
+    close(second);
+}
+
+#if defined(__aarch64__)
 // A 64-bit ARM kernel may run 32-bit ARM programs too (where the processor has AArch32 at EL0),
 // whose calls go by other numbers: 172, prctl there, is getpid here. A 64-bit program cannot make
 // those calls, so the filter the sandbox installs is read back and handed to a 32-bit program,
@@ -512,7 +861,11 @@ TEST_F(SandboxTest, OfEveryAArch32CallNumberNoneGetsThrough) {
         GTEST_SKIP() << "GRIMSPIRE_AARCH32_PROBE names no 32-bit ARM build of "
                         "tests/sandbox/aarch32_probe.cpp (tests/arm64/run_in_kernel.sh builds one)";
     }
-    const std::vector<sock_filter> code = installed_filter(save.path());
+    const int save_descriptor = open(save.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(save_descriptor, 0);
+    pid_t child = 0;
+    const std::vector<sock_filter> code = installed_filter(save_descriptor, -1, child);
+    close(save_descriptor);
     if (code.empty()) {
         GTEST_SKIP() << "this kernel does not let the test read a filter back (PTRACE_SECCOMP_"
                         "GET_FILTER needs CAP_SYS_ADMIN and CONFIG_CHECKPOINT_RESTORE)";
