@@ -17,8 +17,9 @@ const std::string_view VERSION_LINE = "grimspire-inspect " GRIMSPIRE_INSPECT_VER
 
 namespace {
 
-// The help around its option block, which OPTIONS writes. The usage lines follow the order of
-// Mode, each naming the options that belong to its mode.
+// The help's text before and after its option block, which put_usage writes from OPTIONS. The
+// usage lines follow the order of Mode, and each names the options that belong to its mode (the
+// manual page's test holds them to OPTIONS).
 constexpr std::string_view USAGE_HEAD =
     "Usage: grimspire-inspect [--] SAVE\n"
     "       grimspire-inspect --json [--] SAVE\n"
@@ -75,6 +76,7 @@ constexpr void put_name(const Option& option, Put& put) {
     }
 }
 
+// Returns how many columns put_name takes for `option`.
 constexpr std::size_t name_width(const Option& option) {
     std::size_t width = 0;
     auto count = [&width](std::string_view piece) { width += piece.size(); };
@@ -138,7 +140,7 @@ constexpr std::array<char, USAGE_SIZE> USAGE = [] {
     return text;
 }();
 
-// Whether every line of `text` ends in a line end within `columns` columns.
+// Returns whether every line of `text` ends in a line end within `columns` columns.
 constexpr bool lines_fit(std::string_view text, std::size_t columns) {
     for (auto end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
         if (end > columns) {
@@ -152,9 +154,9 @@ constexpr bool lines_fit(std::string_view text, std::size_t columns) {
 // At most 79 columns, so that it fits an 80-column terminal.
 static_assert(lines_fit({USAGE.data(), USAGE.size()}, 79));
 
-// What the parser and the help rely on in each row: one spelling for one option, a summary of
-// one line, a rule for every value, and, for an option that some mode refuses, an option that
-// chooses a mode it belongs to, for the refusal to name.
+// Returns whether each row holds what the parser and the help rely on: spellings of its own, a
+// summary of one line, a rule for every value, a mode, and, when a mode that options choose would
+// refuse it, an option that chooses one of its modes, for the refusal to name.
 constexpr bool rows_sound() {
     for (const Option& option : OPTIONS) {
         const bool spelt = option.name.starts_with('-') && find_option(option.name) == &option &&
@@ -192,6 +194,7 @@ struct Options {
     std::optional<FilePair> files;
 };
 
+// Returns the usage error `action` about `option`.
 CommandLine about_option(CommandLine::Action action, const Option& option,
                          std::string argument = {}) {
     CommandLine command{action, std::move(argument)};
@@ -199,7 +202,8 @@ CommandLine about_option(CommandLine::Action action, const Option& option,
     return command;
 }
 
-// The first option in the table that was given but does not belong to the mode chosen, or null.
+// Returns the first option in the table that was given but does not belong to the mode chosen,
+// or null.
 const Option* outside_mode(const Options& options) {
     for (std::size_t row = 0; row < OPTIONS.size(); ++row) {
         if (options.given[row] && (OPTIONS[row].modes & options.mode) == 0) {
@@ -209,6 +213,7 @@ const Option* outside_mode(const Options& options) {
     return nullptr;
 }
 
+// Returns what the command line asks for, `path` being its first argument that is no option.
 CommandLine with_save_path(const Options& options, std::vector<std::string>::const_iterator path,
                            std::vector<std::string>::const_iterator end) {
     using enum CommandLine::Action;
@@ -231,7 +236,7 @@ CommandLine with_save_path(const Options& options, std::vector<std::string>::con
     return command;
 }
 
-// The options ended with no save file named.
+// Returns what the command line asks for when its options end with no save file named.
 CommandLine without_save_path(const Options& options) {
     using enum CommandLine::Action;
     if (const Option* outside = outside_mode(options)) {
