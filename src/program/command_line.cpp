@@ -1,5 +1,12 @@
 #include "command_line.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace grimspire {
 
 #ifndef GRIMSPIRE_INSPECT_VERSION
@@ -8,8 +15,12 @@ namespace grimspire {
 
 const std::string_view VERSION_LINE = "grimspire-inspect " GRIMSPIRE_INSPECT_VERSION "\n";
 
-// At most 79 columns, so that it fits an 80-column terminal.
-const std::string_view USAGE_TEXT =
+namespace {
+
+// The help's text before and after its option block, which put_usage writes from OPTIONS. The
+// usage lines follow the order of Mode, and each names the options that belong to its mode (the
+// manual page's test holds them to OPTIONS).
+constexpr std::string_view USAGE_HEAD =
     "Usage: grimspire-inspect [--] SAVE\n"
     "       grimspire-inspect --json [--] SAVE\n"
     "       grimspire-inspect --diff [--files K,L] [--json] [--] OLD NEW\n"
@@ -19,17 +30,9 @@ const std::string_view USAGE_TEXT =
     "SAVE alone it shows numbered menus on standard output and reads each answer\n"
     "from standard input. With --diff it compares two saves, OLD and NEW.\n"
     "\n"
-    "Options (they stand before SAVE; arguments after SAVE are ignored):\n"
-    "  --json       write every file of SAVE as JSON on standard output;\n"
-    "               no menus, no input; with --diff, the comparison as JSON\n"
-    "  --diff       show what changed from OLD to NEW: in each file, the fields\n"
-    "               that changed, then every other byte that differs; then the\n"
-    "               header's bytes that differ; nothing else may follow NEW\n"
-    "  --files K,L  with --diff, compare OLD's file K with NEW's file L alone\n"
-    "               (each 1 to 8; OLD and NEW may be the same save)\n"
-    "  -h, --help   show this text\n"
-    "  --version    show the program's version\n"
-    "  --           the next argument is SAVE or OLD, even when it begins with '-'\n"
+    "Options (they stand before SAVE; arguments after SAVE are ignored):\n";
+
+constexpr std::string_view USAGE_TAIL =
     "\n"
     "Menus:\n"
     "  main menu    1 select file, 2 stats, 3 equipment, 4 DSS cards, 5 inventory,\n"
@@ -59,10 +62,122 @@ const std::string_view USAGE_TEXT =
     "Why a run failed is also said on standard error, on lines that begin\n"
     "\"grimspire-inspect: \".\n";
 
-namespace {
+// Shows `option` as the help and the manual page do: "-h, --help", "--files K,L".
+template <typename Put>
+constexpr void put_name(const Option& option, Put& put) {
+    if (!option.short_name.empty()) {
+        put(option.short_name);
+        put(", ");
+    }
+    put(option.name);
+    if (option.takes_value()) {
+        put(" ");
+        put(option.value);
+    }
+}
+
+// Returns how many columns put_name takes for `option`.
+constexpr std::size_t name_width(const Option& option) {
+    std::size_t width = 0;
+    auto count = [&width](std::string_view piece) { width += piece.size(); };
+    put_name(option, count);
+    return width;
+}
+
+// The column every option's text begins in: two spaces after the widest name, indented by two.
+constexpr std::size_t TEXT_COLUMN = [] {
+    std::size_t widest = 0;
+    for (const Option& option : OPTIONS) {
+        widest = std::max(widest, name_width(option));
+    }
+    return 2 + widest + 2;
+}();
+
+template <typename Put>
+constexpr void put_spaces(std::size_t count, Put& put) {
+    for (std::size_t i = 0; i < count; ++i) {
+        put(" ");
+    }
+}
+
+// Writes the whole help through `put`, piece by piece: once to measure it, once to fill it.
+template <typename Put>
+constexpr void put_usage(Put& put) {
+    put(USAGE_HEAD);
+    for (const Option& option : OPTIONS) {
+        put("  ");
+        put_name(option, put);
+        put_spaces(TEXT_COLUMN - 2 - name_width(option), put);
+        put(option.summary);
+        std::string_view rest = option.more;
+        for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            put(rest.substr(0, end + 1));
+            put_spaces(TEXT_COLUMN, put);
+            rest.remove_prefix(end + 1);
+        }
+        put(rest);
+        put("\n");
+    }
+    put(USAGE_TAIL);
+}
+
+constexpr std::size_t USAGE_SIZE = [] {
+    std::size_t size = 0;
+    auto count = [&size](std::string_view piece) { size += piece.size(); };
+    put_usage(count);
+    return size;
+}();
+
+constexpr std::array<char, USAGE_SIZE> USAGE = [] {
+    std::array<char, USAGE_SIZE> text{};
+    std::size_t at = 0;
+    auto copy = [&text, &at](std::string_view piece) {
+        for (const char c : piece) {
+            text[at++] = c;
+        }
+    };
+    put_usage(copy);
+    return text;
+}();
+
+// Returns whether every line of `text` ends in a line end within `columns` columns.
+constexpr bool lines_fit(std::string_view text, std::size_t columns) {
+    for (auto end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        if (end > columns) {
+            return false;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return text.empty();
+}
+
+// At most 79 columns, so that it fits an 80-column terminal.
+static_assert(lines_fit({USAGE.data(), USAGE.size()}, 79));
+
+// Returns whether each row holds what the parser and the help rely on: spellings of its own, a
+// summary of one line, a rule for every value, a mode, and, when a mode that options choose would
+// refuse it, an option that chooses one of its modes, for the refusal to name.
+constexpr bool rows_sound() {
+    for (const Option& option : OPTIONS) {
+        const bool spelt = option.name.starts_with('-') && find_option(option.name) == &option &&
+                           (option.short_name.empty() || find_option(option.short_name) == &option);
+        const bool summed_up =
+            !option.summary.empty() && option.summary.find('\n') == std::string_view::npos;
+        const bool value_ruled = option.takes_value() == !option.value_rule.empty();
+        bool chosen = (option.modes & SAVE_MODES) == SAVE_MODES || option.modes == INFO_MODE;
+        for (const Option& chooser : OPTIONS) {
+            chosen = chosen || (chooser.chooses & option.modes & SAVE_MODES) != 0;
+        }
+        if (!spelt || !summed_up || !value_ruled || !chosen || option.modes == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rows_sound());
 
 // Each file number is one digit, 1 to 8: "1,2".
-std::optional<FilePair> file_pair(const std::string& text) {
+std::optional<FilePair> file_pair(std::string_view text) {
     const auto number = [](char digit) { return digit >= '1' && digit <= '8'; };
     if (text.size() != 3 || !number(text[0]) || text[1] != ',' || !number(text[2])) {
         return std::nullopt;
@@ -71,20 +186,42 @@ std::optional<FilePair> file_pair(const std::string& text) {
                     static_cast<std::size_t>(text[2] - '1')};
 }
 
+// What the options read so far ask for.
 struct Options {
+    unsigned mode = MENUS_MODE;                // of the modes the options chose, the last in Mode
+    std::array<bool, OPTIONS.size()> given{};  // by row
     bool json = false;
-    bool diff = false;
     std::optional<FilePair> files;
 };
 
+// Returns the usage error `action` about `option`.
+CommandLine about_option(CommandLine::Action action, const Option& option,
+                         std::string argument = {}) {
+    CommandLine command{action, std::move(argument)};
+    command.option = &option;
+    return command;
+}
+
+// Returns the first option in the table that was given but does not belong to the mode chosen,
+// or null.
+const Option* outside_mode(const Options& options) {
+    for (std::size_t row = 0; row < OPTIONS.size(); ++row) {
+        if (options.given[row] && (OPTIONS[row].modes & options.mode) == 0) {
+            return &OPTIONS[row];
+        }
+    }
+    return nullptr;
+}
+
+// Returns what the command line asks for, `path` being its first argument that is no option.
 CommandLine with_save_path(const Options& options, std::vector<std::string>::const_iterator path,
                            std::vector<std::string>::const_iterator end) {
     using enum CommandLine::Action;
-    if (options.files && !options.diff) {
-        return {FilesWithoutDiff, {}};
+    if (const Option* outside = outside_mode(options)) {
+        return about_option(OptionOutsideMode, *outside);
     }
-    if (!options.diff) {
-        return {options.json ? JsonDump : Menus, *path, {path + 1, end}};
+    if (options.mode != COMPARE_MODE) {
+        return {options.mode == DUMP_MODE ? JsonDump : Menus, *path, {path + 1, end}};
     }
     if (end - path < 2) {
         return {DiffWithoutPaths, {}};
@@ -99,56 +236,73 @@ CommandLine with_save_path(const Options& options, std::vector<std::string>::con
     return command;
 }
 
+// Returns what the command line asks for when its options end with no save file named.
+CommandLine without_save_path(const Options& options) {
+    using enum CommandLine::Action;
+    if (const Option* outside = outside_mode(options)) {
+        return about_option(OptionOutsideMode, *outside);
+    }
+    if (options.mode == COMPARE_MODE) {
+        return {DiffWithoutPaths, {}};
+    }
+    return {options.mode == DUMP_MODE ? JsonWithoutPath : NoSavePath, {}};
+}
+
 }  // namespace
+
+const std::string_view USAGE_TEXT{USAGE.data(), USAGE.size()};
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     using enum CommandLine::Action;
     Options options;
     for (auto at = arguments.begin(); at != arguments.end(); ++at) {
-        const std::string& argument = *at;
-        if (argument == "--") {
+        const Option* option = find_option(*at);
+        if (option == nullptr) {
+            if (at->starts_with('-') && *at != "-") {
+                return {UnknownOption, *at};
+            }
+            return with_save_path(options, at, arguments.end());
+        }
+        // A second value would silently take the place of the first one asked for.
+        bool& given = options.given[static_cast<std::size_t>(option - OPTIONS.data())];
+        if (given && option->takes_value()) {
+            return about_option(OptionTwice, *option);
+        }
+        given = true;
+        options.mode = std::max(options.mode, option->chooses);
+        std::string_view value;
+        if (option->takes_value()) {
             ++at;
             if (at == arguments.end()) {
+                return about_option(OptionWithoutValue, *option);
+            }
+            value = *at;
+        }
+        switch (option->id) {
+            case OptionId::Help:
+                return {Help, {}};
+            case OptionId::Version:
+                return {Version, {}};
+            case OptionId::Json:
+                options.json = true;
                 break;
-            }
-            return with_save_path(options, at, arguments.end());
-        }
-        if (argument == "--help" || argument == "-h") {
-            return {Help, {}};
-        }
-        if (argument == "--version") {
-            return {Version, {}};
-        }
-        if (argument == "--json") {
-            options.json = true;
-        } else if (argument == "--diff") {
-            options.diff = true;
-        } else if (argument == "--files") {
-            // A second pair would silently take the place of the first one asked for.
-            if (options.files) {
-                return {FilesTwice, {}};
-            }
-            ++at;
-            if (at == arguments.end()) {
-                return {FilesWithoutValue, {}};
-            }
-            options.files = file_pair(*at);
-            if (!options.files) {
-                return {BadFiles, *at};
-            }
-        } else if (argument.starts_with('-') && argument != "-") {
-            return {UnknownOption, argument};
-        } else {
-            return with_save_path(options, at, arguments.end());
+            case OptionId::Diff:
+                break;  // it chooses the comparison, which is all it does
+            case OptionId::Files:
+                options.files = file_pair(value);
+                if (!options.files) {
+                    return about_option(BadOptionValue, *option, std::string(value));
+                }
+                break;
+            case OptionId::EndOfOptions:
+                ++at;
+                if (at == arguments.end()) {
+                    return without_save_path(options);
+                }
+                return with_save_path(options, at, arguments.end());
         }
     }
-    if (options.files && !options.diff) {
-        return {FilesWithoutDiff, {}};
-    }
-    if (options.diff) {
-        return {DiffWithoutPaths, {}};
-    }
-    return {options.json ? JsonWithoutPath : NoSavePath, {}};
+    return without_save_path(options);
 }
 
 }  // namespace grimspire

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comparison/comparison.hpp"
+#include "program/options.hpp"
 
 namespace grimspire {
 
@@ -21,12 +22,12 @@ struct CommandLine {
         NoSavePath,     // nothing names a save file
         UnknownOption,  // `argument` is the option not understood
         JsonWithoutPath,
-        FilesWithoutDiff,   // --files without --diff
-        FilesWithoutValue,  // --files last
-        BadFiles,           // --files followed by `argument`, which is no K,L
-        FilesTwice,         // --files after a --files
-        DiffWithoutPaths,   // --diff with one path or none
-        DiffPathAfterNew,   // `argument` follows NEW
+        OptionOutsideMode,   // `option` given where no option chose a mode it belongs to
+        OptionWithoutValue,  // `option`, which takes a value, last
+        BadOptionValue,      // `option` followed by `argument`, which is no value of it
+        OptionTwice,         // `option`, which takes a value, after itself
+        DiffWithoutPaths,    // --diff with one path or none
+        DiffPathAfterNew,    // `argument` follows NEW
     };
     Action action;
     std::string argument;
@@ -34,6 +35,7 @@ struct CommandLine {
     std::string new_path = {};
     bool json = false;  // with --diff: the comparison as JSON
     std::optional<FilePair> files = std::nullopt;
+    const Option* option = nullptr;  // the option a usage error is about
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

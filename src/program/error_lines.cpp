@@ -17,15 +17,29 @@ std::string quoted(std::string_view text) {
     return quoted_text;
 }
 
+// What every line about a command line the program cannot act on ends with.
+constexpr std::string_view SEE_HELP = " (see 'grimspire-inspect --help')";
+
 // The pieces are appended one by one (here and in quoted): chains of operator+ make g++ 12 warn of
 // overlapping copies that cannot happen (-Wrestrict, at -O2).
-std::string line(std::initializer_list<std::string_view> pieces) {
+std::string line_ending_in(std::string_view ending,
+                           std::initializer_list<std::string_view> pieces) {
     std::string text(PROGRAM);
     for (const std::string_view piece : pieces) {
         text.append(piece);
     }
+    text.append(ending);
     text.push_back('\n');
     return text;
+}
+
+std::string line(std::initializer_list<std::string_view> pieces) {
+    return line_ending_in({}, pieces);
+}
+
+// A line about a command line the program cannot act on, saying where to read how to use it.
+std::string usage_line(std::initializer_list<std::string_view> pieces) {
+    return line_ending_in(SEE_HELP, pieces);
 }
 
 std::string_view kind_name(FileKind kind) {
@@ -96,21 +110,41 @@ std::string ignored_argument_line(std::string_view argument) {
 }
 
 std::string usage_error_line(std::string_view problem) {
-    return line({problem, " (see 'grimspire-inspect --help')"});
+    return usage_line({problem});
 }
 
 std::string unknown_option_line(std::string_view option) {
-    return line({"unknown option ", quoted(option), " (see 'grimspire-inspect --help')"});
+    return usage_line({"unknown option ", quoted(option)});
 }
 
-std::string bad_files_line(std::string_view value) {
-    return line({"option '--files' needs K,L: two file numbers from 1 to 8, not ", quoted(value),
-                 " (see 'grimspire-inspect --help')"});
+std::string option_outside_mode_line(const Option& option) {
+    std::string choosers;
+    for (const Option& chooser : OPTIONS) {
+        if ((chooser.chooses & option.modes & SAVE_MODES) != 0) {
+            choosers.append(choosers.empty() ? "" : " or ");
+            choosers.append(quoted(chooser.name));
+        }
+    }
+    return usage_line({"option ", quoted(option.name), " needs ", choosers});
+}
+
+std::string option_without_value_line(const Option& option) {
+    return usage_line(
+        {"option ", quoted(option.name), " needs ", option.value, ": ", option.value_rule});
+}
+
+std::string bad_option_value_line(const Option& option, std::string_view value) {
+    return usage_line({"option ", quoted(option.name), " needs ", option.value, ": ",
+                       option.value_rule, ", not ", quoted(value)});
+}
+
+std::string option_twice_line(const Option& option) {
+    return usage_line({"option ", quoted(option.name), " is given twice"});
 }
 
 std::string path_after_new_line(std::string_view argument) {
-    return line({"option '--diff' takes two save files, and ", quoted(argument),
-                 " follows them (see 'grimspire-inspect --help')"});
+    return usage_line(
+        {"option '--diff' takes two save files, and ", quoted(argument), " follows them"});
 }
 
 }  // namespace grimspire

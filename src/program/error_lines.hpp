@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "program/options.hpp"
 #include "save/save_image.hpp"
 
 namespace grimspire {
@@ -24,8 +25,15 @@ std::string ignored_argument_line(std::string_view argument);
 // A command line the program cannot act on, and where to read how to use it.
 std::string usage_error_line(std::string_view problem);
 std::string unknown_option_line(std::string_view option);
-// --files followed by `value`, which is not two file numbers.
-std::string bad_files_line(std::string_view value);
+// Says that `option` was given without an option that chooses a mode it belongs to, and names
+// those options.
+std::string option_outside_mode_line(const Option& option);
+// Says that `option` came last with no value after it, and what its value must be.
+std::string option_without_value_line(const Option& option);
+// Says that `value` after `option` is not what its value must be.
+std::string bad_option_value_line(const Option& option, std::string_view value);
+// Says that `option`, which takes a value, was given a second time.
+std::string option_twice_line(const Option& option);
 // --diff's two paths followed by `argument`.
 std::string path_after_new_line(std::string_view argument);
 

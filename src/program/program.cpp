@@ -363,16 +363,15 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
                 error, usage_error_line("option '--json' needs the path of a save file"));
         case CommandLine::Action::Compare:
             return compare_files(command, output, error, confinement);
-        case CommandLine::Action::FilesWithoutDiff:
-            return report_usage_error(error, usage_error_line("option '--files' needs '--diff'"));
-        case CommandLine::Action::FilesWithoutValue:
-            return report_usage_error(
-                error,
-                usage_error_line("option '--files' needs K,L: two file numbers from 1 to 8"));
-        case CommandLine::Action::BadFiles:
-            return report_usage_error(error, bad_files_line(command.argument));
-        case CommandLine::Action::FilesTwice:
-            return report_usage_error(error, usage_error_line("option '--files' is given twice"));
+        case CommandLine::Action::OptionOutsideMode:
+            return report_usage_error(error, option_outside_mode_line(*command.option));
+        case CommandLine::Action::OptionWithoutValue:
+            return report_usage_error(error, option_without_value_line(*command.option));
+        case CommandLine::Action::BadOptionValue:
+            return report_usage_error(error,
+                                      bad_option_value_line(*command.option, command.argument));
+        case CommandLine::Action::OptionTwice:
+            return report_usage_error(error, option_twice_line(*command.option));
         case CommandLine::Action::DiffWithoutPaths:
             return report_usage_error(
                 error, usage_error_line("option '--diff' needs two save files, OLD and NEW"));

@@ -40,4 +40,6 @@ expect "grimspire-inspect --json s" "saves"
 expect "grimspire-inspect -- -" "-dash.sav"
 expect "grimspire-inspect demo.sav -" "-dash.sav"
 expect "grimspire-inspect --help " ""
+expect "grimspire-inspect -h " ""
+expect "grimspire-inspect --json --version " ""
 exit $((failures > 0))

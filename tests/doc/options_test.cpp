@@ -1,21 +1,23 @@
 // Every option and every exit status is named wherever a user may look for them: the --help
-// text, the README and the manual page.
+// text, the README and the manual page; the help's option block and the bash completion are the
+// program's table of options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "doc/option_table.hpp"
 #include "fixture/save_fixture.hpp"
 #include "support/session_runner.hpp"
 
 namespace grimspire::testing {
 namespace {
 
-const std::vector<std::string> OPTIONS = {"--json", "--diff",    "--files", "-h",
-                                          "--help", "--version", "--"};
 const std::vector<int> EXIT_STATUSES = {0, 1, 2};
 
 std::string read_file(const std::string& path) {
@@ -71,7 +73,7 @@ std::vector<Document> documents() {
 TEST(OptionsDocumentedTest, EveryOptionAndExitStatusIsNamed) {
     for (const Document& document : documents()) {
         SCOPED_TRACE(document.name);
-        for (const std::string& option : OPTIONS) {
+        for (const std::string& option : option_spellings()) {
             EXPECT_TRUE(names_option(document.text, option)) << option;
         }
         const auto statuses_at = document.text.find(document.statuses_heading);
@@ -169,6 +171,83 @@ TEST(OptionsDocumentedTest, HelpFitsEightyColumns) {
         line_start = at + 1;
     }
     EXPECT_EQ(line_start, help.size());  // it ends with a line end
+}
+
+// A row of the help's option block: the option's name, its text with the lines of the row joined
+// by line ends, and the column its text begins in.
+struct HelpRow {
+    std::string name;
+    std::string text;
+    std::size_t text_column;
+};
+
+std::vector<HelpRow> help_option_rows(const std::string& help) {
+    const std::string heading =
+        "\nOptions (they stand before SAVE; arguments after SAVE are ignored):\n";
+    const auto start = help.find(heading);
+    if (start == std::string::npos) return {};
+    const auto at = start + heading.size();
+    std::istringstream block(help.substr(at, help.find("\n\n", at) - at));
+    std::vector<HelpRow> rows;
+    for (std::string line; std::getline(block, line);) {
+        if (line.starts_with("   ") && !rows.empty()) {
+            const auto indent = line.find_first_not_of(' ');
+            // A line indented otherwise than its row's text keeps its spaces, and so differs.
+            rows.back().text += '\n' + line.substr(indent == rows.back().text_column ? indent : 0);
+            continue;
+        }
+        const auto name_end = line.find("  ", 2);
+        const auto text_at = line.find_first_not_of(' ', name_end);
+        if (!line.starts_with("  ") || text_at == std::string::npos) {
+            rows.push_back({"(not a row) " + line, "", 0});
+            continue;
+        }
+        rows.push_back({line.substr(2, name_end - 2), line.substr(text_at), text_at});
+    }
+    return rows;
+}
+
+// The help's option block holds one row for each option of the table, in its order: the name with
+// its value's, the summary, then the rest, every text in one column two spaces after the widest
+// name.
+TEST(OptionsDocumentedTest, TheHelpsOptionBlockIsTheTable) {
+    const std::vector<HelpRow> rows = help_option_rows(run_with_arguments({"--help"}, "").output);
+    ASSERT_EQ(rows.size(), OPTIONS.size());
+    std::size_t widest = 0;
+    for (const Option& option : OPTIONS) widest = std::max(widest, shown_name(option).size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Option& option = OPTIONS[i];
+        SCOPED_TRACE(option.name);
+        EXPECT_EQ(rows[i].name, shown_name(option));
+        EXPECT_EQ(rows[i].text, std::string(option.summary) + std::string(option.more));
+        EXPECT_EQ(rows[i].text_column, 2 + widest + 2);
+    }
+}
+
+// The words of the completion's line "local NAME='...'".
+std::vector<std::string> completion_words(const std::string& script, const std::string& name) {
+    const std::string start = "\n    local " + name + "='";
+    const auto at = script.find(start);
+    if (at == std::string::npos) return {"(no line for " + name + ")"};
+    const auto words_at = at + start.size();
+    std::istringstream words(script.substr(words_at, script.find('\'', words_at) - words_at));
+    return {std::istream_iterator<std::string>(words), {}};
+}
+
+// The bash completion offers exactly the table's options, passes over the value of each that
+// takes one, completing it, and offers nothing after an option that ends the command.
+TEST(OptionsDocumentedTest, TheCompletionKnowsTheTablesOptions) {
+    const std::string script = read_file(GRIMSPIRE_SOURCE_DIR "/completion/grimspire-inspect");
+    const auto with_value = [](const Option& option) { return option.takes_value(); };
+    const auto final = [](const Option& option) { return option.modes == INFO_MODE; };
+    EXPECT_EQ(completion_words(script, "options"), option_spellings());
+    EXPECT_EQ(completion_words(script, "with_value"), option_spellings(with_value));
+    EXPECT_EQ(completion_words(script, "final"), option_spellings(final));
+    for (const std::string& option : option_spellings(with_value)) {
+        EXPECT_NE(script.find("\n                    " + option + ") COMPREPLY="),
+                  std::string::npos)
+            << "the completion does not complete the value of " << option;
+    }
 }
 
 }  // namespace

@@ -230,6 +230,9 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--diff", "--files", "1,2,3", "demo.sav", "demo.sav"}, {"", bad_files("1,2,3"), 2}},
         {{"--diff", "demo.sav", "demo.sav", "--files"}, {"", path_after_new("--files"), 2}},
         {{"--diff", "--files"}, {"", usage_error(FILES_NEEDED), 2}},
+        {{"--files"}, {"", usage_error(FILES_NEEDED), 2}},
+        // The argument after --files is its value, whatever it begins with.
+        {{"--files", "--diff", "demo.sav", "demo.sav"}, {"", bad_files("--diff"), 2}},
         // One pair of files at a time: a second --files is refused, not taken over the first.
         {{"--diff", "--files", "1,2", "--files", "3,4", "demo.sav", "demo.sav"},
          {"", FILES_TWICE, 2}},
@@ -241,6 +244,7 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--files", "1,2", "demo.sav", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--files", "1,2", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--files", "1,2"}, {"", FILES_WITHOUT_DIFF, 2}},
+        {{"--json", "--files", "1,2", "demo.sav"}, {"", FILES_WITHOUT_DIFF, 2}},
         {{"--diff", "demo.sav"}, {"", DIFF_WITHOUT_PATHS, 2}},
         {{"--diff"}, {"", DIFF_WITHOUT_PATHS, 2}},
         {{"--diff", "--"}, {"", DIFF_WITHOUT_PATHS, 2}},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comparison/comparison.hpp"
+#include "program/options.hpp"  // OPTIONS, every option run_inspector takes
 #include "save/save_image.hpp"
 #include "terminal/terminal.hpp"
 
