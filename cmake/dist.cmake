@@ -1,7 +1,7 @@
 # The dist target (`cmake --workflow --preset dist`): every download, written into
 # GRIMSPIRE_DIST_DIR by cmake/dist_build.cmake from this build, the static release program for this
 # machine, and from builds of the same source made inside that folder for arm64, for Windows and
-# for the web page; each of them ships this build's demo save.
+# for the web page; each of them ships this build's demo saves.
 if(NOT GRIMSPIRE_STATIC OR NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "The downloads are made from a static release build for this machine, "
     "which the dist preset configures: cmake --workflow --preset dist")

@@ -71,7 +71,8 @@ if(stale)
   file(REMOVE ${stale})
 endif()
 
-set(demo_save -DGRIMSPIRE_DEMO_SAVE=${HOST_DIR}/demo.sav)
+set(demo_save -DGRIMSPIRE_DEMO_SAVE=${HOST_DIR}/demo.sav
+  -DGRIMSPIRE_DEMO_LATER_SAVE=${HOST_DIR}/demo-later.sav)
 
 message(STATUS "== This machine's packages")
 packages(${HOST_DIR})

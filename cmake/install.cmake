@@ -1,6 +1,6 @@
 # What `cmake --install` puts where: the program, its manual page, the documents Debian expects
-# beside every package, the demo save so that the installed program can be tried at once, and
-# the bash completion. A Windows program is installed, and zipped, as one folder of its own.
+# beside every package, the demo save so that the installed program can be tried at once (and
+# demo-later.sav, the same save played on, to try --diff with), and the bash completion. A Windows program is installed, and zipped, as one folder of its own.
 
 if(WIN32)
   # What a Windows user opens with a double click: plain texts as .txt, with the CR LF line ends
@@ -12,8 +12,8 @@ if(WIN32)
   configure_file(LICENSE ${CMAKE_BINARY_DIR}/windows/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/windows/README.txt ${CMAKE_BINARY_DIR}/windows/LICENSE.txt
     DESTINATION .)
-  install(FILES ${CMAKE_BINARY_DIR}/demo.sav doc/grimspire-inspect.schema.json
-    doc/grimspire-inspect-diff.schema.json DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/demo.sav ${CMAKE_BINARY_DIR}/demo-later.sav
+    doc/grimspire-inspect.schema.json doc/grimspire-inspect-diff.schema.json DESTINATION .)
   return()
 endif()
 
@@ -50,7 +50,8 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/grimspire-inspect.1.gz
 # The README is the project's, for users; doc/ is for the person who works on the project.
 install(FILES README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-install(FILES ${CMAKE_BINARY_DIR}/demo.sav DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+install(FILES ${CMAKE_BINARY_DIR}/demo.sav ${CMAKE_BINARY_DIR}/demo-later.sav
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 # The contracts of the JSON dump and of the comparison's JSON, for scripts and validators to read.
 install(FILES doc/grimspire-inspect.schema.json doc/grimspire-inspect-diff.schema.json
   DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})

@@ -11,7 +11,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "through numbered text menus, the stats, equipment, DSS cards, inventory and\n"
   "relics of each of its eight save slots, and whether a slot's checksum still\n"
   "matches. It only ever reads: nothing is written to the save file or anywhere\n"
-  "else. A demo save file is included.")
+  "else. Two demo save files are included, the second the first played on.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ DEB)

@@ -107,6 +107,28 @@ std::array<std::optional<SlotRecord>, SLOT_COUNT> demo_slots() {
     return slots;
 }
 
+SaveRecords demo_later_save() {
+    SaveRecords save;
+    save.slots = demo_slots();
+    SlotRecord& mira = *save.slots[0];
+    mira.level = 43;
+    mira.experience = 125000;
+    mira.play_time += 60 * 60 * 5;
+    mira.item_counts[41] = 8;  // Potion
+    mira.cards_owned[2] = 1;   // Mandragora
+    mira.relics_owned[3] = 1;  // Kick Boots
+    mira.armor = 11;           // Shining Armor
+    mira.raw[20] = 0x2A;
+    mira = with_correct_checksum(mira);
+    save.slots[1] = std::nullopt;
+    SlotRecord wren = slot_in_use();
+    wren.name = name_of("WREN");
+    wren.level = 1;
+    save.slots[2] = with_correct_checksum(wren);
+    save.header[3] = 0x01;
+    return save;
+}
+
 SlotRecord slot_in_use() {
     SlotRecord slot;
     slot.in_use = true;
@@ -138,10 +160,18 @@ std::vector<std::uint8_t> demo_save_bytes() {
     return save_file_bytes(demo_slots());
 }
 
+std::vector<std::uint8_t> demo_later_save_bytes() {
+    return save_file_bytes(demo_later_save());
+}
+
 std::vector<std::uint8_t> save_file_bytes(
     const std::array<std::optional<SlotRecord>, SLOT_COUNT>& slots) {
-    std::vector<std::uint8_t> file(SLOT_BASE_OFFSET, 0);
-    for (const auto& slot : slots) {
+    return save_file_bytes(SaveRecords{.header = {}, .slots = slots});
+}
+
+std::vector<std::uint8_t> save_file_bytes(const SaveRecords& save) {
+    std::vector<std::uint8_t> file(save.header.begin(), save.header.end());
+    for (const auto& slot : save.slots) {
         const SlotImage image = slot ? encode_slot(*slot) : SlotImage{};
         file.insert(file.end(), image.begin(), image.end());
     }

@@ -64,6 +64,7 @@ set(promised
   share/doc/grimspire-inspect/README.md
   share/doc/grimspire-inspect/changelog.gz
   share/doc/grimspire-inspect/copyright
+  share/grimspire-inspect/demo-later.sav
   share/grimspire-inspect/demo.sav
   share/grimspire-inspect/grimspire-inspect-diff.schema.json
   share/grimspire-inspect/grimspire-inspect.schema.json

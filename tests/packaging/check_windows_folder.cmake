@@ -1,5 +1,5 @@
 # Installs the Windows build as the zip holds it and checks that its folder holds the program,
-# the demo save, both schemas and two plain texts for Windows users: README.txt and LICENSE.txt,
+# the demo saves, both schemas and two plain texts for Windows users: README.txt and LICENSE.txt,
 # each with CR LF line ends and no bare LF, the licence word for word, and a README that is no
 # Markdown and names every file of the folder.
 #
@@ -27,7 +27,7 @@ endif()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${WORK_DIR} ${WORK_DIR}/*)
 list(SORT files)
-set(promised LICENSE.txt README.txt demo.sav grimspire-inspect-diff.schema.json
+set(promised LICENSE.txt README.txt demo-later.sav demo.sav grimspire-inspect-diff.schema.json
   grimspire-inspect.exe grimspire-inspect.schema.json)
 if(NOT files STREQUAL promised)
   fail("the Windows folder holds ${files} instead of ${promised}")
