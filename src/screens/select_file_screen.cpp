@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "pages.hpp"
 
 namespace grimspire {
@@ -14,6 +16,7 @@ void select_file_screen(Session& session) {
     const auto& slots = session.image.slots;
     // Unlike the other menus this one keeps its choice, so an empty line repeats the last one.
     char choice = NO_CHOICE;
+    const bool any_in_use = std::ranges::any_of(slots, &SlotRecord::in_use);
     for (;;) {
         write_formatted(console,
                         "\nChoose a file\n"
@@ -23,6 +26,12 @@ void select_file_screen(Session& session) {
                         listed_name(slots[3]), listed_name(slots[4]), listed_name(slots[5]),
                         listed_name(slots[6]), listed_name(slots[7]));
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
+        // No answer could pick a file here, so the list says why and goes back at once rather
+        // than hold the player until the input ends.
+        if (!any_in_use) {
+            write_line(console, "No file in this save is in use.\n\n");
+            return;
+        }
 
         choice = read_choice(console, choice);
         if (console.out_of_lines()) {

@@ -189,13 +189,45 @@ TEST(SelectFileTest, EightFilesInUseAreEachListedUnderTheirOwnNumber) {
     EXPECT_EQ(run_session(save.bytes(), "1\n8\n1\n7\n7\n"), (SessionResult{expected, 0}));
 }
 
-TEST(SelectFileTest, WithEverySlotEmptyOnlyTheEndOfInputLeaves) {
+// With no file in use no answer could leave the list, so it says so and the main menu comes
+// back without reading a line: the next line is the main menu's.
+TEST(SelectFileTest, WithNoFileInUseTheListSaysSoAndGoesBack) {
     const std::array<std::string, 8> entries = {"no file", "no file", "no file", "no file",
                                                 "no file", "no file", "no file", "no file"};
     const std::string list = file_list(entries, 1);
-    EXPECT_EQ(
-        run_session(SaveFixture{}.bytes(), "1\n1\n9\n"),
-        (SessionResult{main_menu(1) + list + NO_SUCH_FILE + list + BAD_CHOICE + list + BYE, 0}));
+    const std::string none_in_use = "No file in this save is in use.\n\n\n";
+    SaveFixture marked_not_in_use;
+    SlotRecord ghost = named("GHOST");
+    ghost.in_use = false;  // a whole record, but its mark is not the in-use mark
+    ghost.raw[0] = 0xFE;
+    marked_not_in_use.slots.fill(ghost);
+    const fixture::Bytes blank = SaveFixture{}.bytes();
+    struct Case {
+        const char* what;
+        fixture::Bytes save;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a blank save, then Exit", blank, "1\n7\n",
+         main_menu(1) + list + none_in_use + main_menu(1) + BYE},
+        {"a blank save, the list twice", blank, "1\n1\n7\n",
+         main_menu(1) + list + none_in_use + main_menu(1) + list + none_in_use + main_menu(1) +
+             BYE},
+        // The list would answer 8 with "This file doesn't exist"; the main menu has no 8.
+        {"a blank save, a file number next", blank, "1\n8\n7\n",
+         main_menu(1) + list + none_in_use + main_menu(1) + BAD_CHOICE + main_menu(1) + BYE},
+        {"a blank save, the input ends after the list", blank, "1\n",
+         main_menu(1) + list + none_in_use + main_menu(1) + BYE},
+        {"a blank save a kilobyte longer", fixture::resized(blank, 8848, 0x55), "1\n7\n",
+         main_menu(1) + list + none_in_use + main_menu(1) + BYE},
+        {"every slot a record not marked in use", marked_not_in_use.bytes(), "1\n7\n",
+         main_menu(1) + list + none_in_use + main_menu(1) + BYE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_session(c.save, c.input), (SessionResult{c.expected, 0}));
+    }
 }
 
 TEST(SelectFileTest, NamesCannotSendControlSequencesToTheTerminal) {
