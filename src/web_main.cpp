@@ -16,6 +16,7 @@
 #include "demo_save.hpp"
 #include "program/program.hpp"
 #include "slot_view/slot_view.hpp"
+#include "text/characters.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <charconv>
 
 #include "json/json_dump.hpp"
-#include "terminal/terminal.hpp"
+#include "text/characters.hpp"
 
 namespace grimspire {
 namespace {

@@ -1,6 +1,7 @@
 #include "slot_view/slot_view.hpp"
 
-#include "terminal/terminal.hpp"
+#include "text/characters.hpp"
+#include "text/format.hpp"
 
 namespace grimspire {
 
