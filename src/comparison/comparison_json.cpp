@@ -93,9 +93,9 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
         case ChangeKind::Stat: {
             const std::size_t index = change.index;
             std::string field = "stats.";
-            field.append(STAT_SOURCE_NAMES[index % STAT_SOURCE_COUNT].key);
+            field.append(stat_source_name(stat_source_at(index)).key);
             field.push_back('.');
-            field.append(STAT_NAMES[index / STAT_SOURCE_COUNT].key);
+            field.append(stat_name(stat_at(index)).key);
             write_values(json, field, before, after,
                          [&json, index](const SlotRecord& r) { json.number(r.stat_block[index]); });
             break;

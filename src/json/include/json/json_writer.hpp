@@ -2,6 +2,7 @@
 // saves and the web page's details.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,8 +64,7 @@ class JsonWriter {
         key(name);
         string(text);
     }
-    template <typename T>
-    requires std::is_same_v<T, bool>
+    template <std::same_as<bool> T>
     void member(std::string_view name, T value) {
         key(name);
         boolean(value);
