@@ -33,7 +33,8 @@ std::vector<std::string> labelled_keys(const Json& labels) {
 }
 
 TEST(PageDetailsTest, TheLabelsNameTheKeysOfTheDumpAndOfTheDetails) {
-    MemorySaveFile file(fixture::demo_save().bytes());
+    const fixture::Bytes save = fixture::demo_save().bytes();
+    MemorySaveFile file(save);
     SaveImage image;
     load_save_image(file, image);
     const std::string text = page_details_text(image);
