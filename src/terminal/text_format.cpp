@@ -1,4 +1,4 @@
-// Filling a template into the console.
+// Fills a template into the console.
 #include "terminal/terminal.hpp"
 #include "text/fill.hpp"
 

@@ -1,4 +1,4 @@
-// Text from outside made safe to show, character by character.
+// Makes text from outside safe to show, character by character.
 #include "text/characters.hpp"
 
 #include <array>

@@ -1,4 +1,4 @@
-// Filling a template into a text.
+// Fills a template into a text.
 #include "text/format.hpp"
 
 #include <string>

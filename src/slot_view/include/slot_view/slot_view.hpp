@@ -54,7 +54,7 @@ struct StatName {
     std::string_view key;  // also the page's name
 };
 extern const std::array<StatName, 4> STAT_NAMES;
-// Return the names of `source` and of `stat`: their entries of the tables above.
+// Returns the names of `source` or of `stat`: their entries of the tables above.
 const StatSourceName& stat_source_name(StatSource source);
 const StatName& stat_name(Stat stat);
 

@@ -176,7 +176,7 @@ void wait_for_enter(Console& console);
 char upper_case(char choice);
 char mark_character(bool owned);
 
-// The template filled into the console, piece by piece.
+// Fills the template's pieces into the console, each field from its argument.
 namespace text_format {
 void write_pieces(Console& console, const char* text, std::span<const Piece> pieces,
                   const Argument* arguments);
