@@ -10,13 +10,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "catalogue/catalogue.hpp"
 #include "demo_save.hpp"
+#include "json/page_details.hpp"
 #include "program/program.hpp"
-#include "slot_view/slot_view.hpp"
+#include "text/characters.hpp"
 
 namespace {
 
@@ -74,148 +73,6 @@ std::span<const std::uint8_t> bytes_at(const std::uint8_t* data, std::size_t siz
 }
 std::string_view text_at(const char* data, std::size_t size) {
     return size == 0 ? std::string_view() : std::string_view(data, size);
-}
-
-// The details that the page's overview shows beside the JSON dump: what the catalogue says of
-// each card, item and relic that a file holds or wears, as the screens show it. For the page
-// alone; the dump stays the document that --json writes.
-
-using grimspire::CARD_TABLE;
-using grimspire::CARDS_OWNED_COUNT;
-using grimspire::FIRST_ACTION_CARD_ROW;
-using grimspire::ITEM_COUNT_SIZE;
-using grimspire::ITEM_TABLE;
-using grimspire::ItemEntry;
-using grimspire::RELIC_TABLE;
-using grimspire::SaveImage;
-using grimspire::SlotRecord;
-
-// The catalogue's texts are ASCII: a quote, a backslash and a control character are escaped.
-void append_json_text(std::string& out, std::string_view text) {
-    static constexpr std::string_view HEX = "0123456789abcdef";
-    out.push_back('"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out.push_back(HEX[byte >> 4U]);
-            out.push_back(HEX[byte & 0xFU]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
-void append_member(std::string& out, std::string_view key, std::string_view text) {
-    append_json_text(out, key);
-    out.push_back(':');
-    append_json_text(out, text);
-}
-
-void append_member(std::string& out, std::string_view key, std::int64_t value) {
-    append_json_text(out, key);
-    out.push_back(':');
-    out += std::to_string(value);
-}
-
-// A card or a relic: its name and description.
-void append_named(std::string& out, std::string_view name, std::string_view description) {
-    out.push_back('{');
-    append_member(out, "name", name);
-    out.push_back(',');
-    append_member(out, "description", description);
-}
-
-// An item: its name, description, bonuses and rarity, as its page and the equipment page show
-// them.
-void append_item(std::string& out, std::string_view name, const ItemEntry& item) {
-    append_named(out, name, item.description);
-    for (const auto& [key, value] : {std::pair<std::string_view, std::int32_t>{"STR", item.str},
-                                     {"DEF", item.def},
-                                     {"INT", item.intelligence},
-                                     {"LCK", item.lck},
-                                     {"rarity", item.rarity}}) {
-        out.push_back(',');
-        append_member(out, key, value);
-    }
-    out.push_back('}');
-}
-
-// What a slot wears, under the JSON dump's keys.
-void append_equipment(std::string& out, const SlotRecord& record) {
-    const auto [action, attribute, armor, arm_1, arm_2] = grimspire::shown_equipment(record);
-    out += "\"equipment\":{\"action_card\":";
-    append_named(out, action.name, action.description);
-    out += "},\"attribute_card\":";
-    append_named(out, attribute.name, attribute.description);
-    out += "},\"armor\":";
-    append_item(out, armor.name, armor.entry);
-    out += ",\"arm_1\":";
-    append_item(out, arm_1.name, arm_1.entry);
-    out += ",\"arm_2\":";
-    append_item(out, arm_2.name, arm_2.entry);
-    out.push_back('}');
-}
-
-// The cards, items and relics a slot holds, in the JSON dump's order: card rows, item ids and
-// relics in table order, each held when its byte is not zero.
-void append_holdings(std::string& out, const SlotRecord& record) {
-    out += "\"dss_cards\":[";
-    const char* separator = "";
-    for (std::size_t row = 1; row <= CARDS_OWNED_COUNT; ++row) {
-        if (record.cards_owned[row - 1] != 0) {
-            out += separator;
-            append_named(out, CARD_TABLE[row].name, CARD_TABLE[row].description);
-            out.push_back(',');
-            append_member(out, "kind", row >= FIRST_ACTION_CARD_ROW ? "Action" : "Attribute");
-            out.push_back('}');
-            separator = ",";
-        }
-    }
-    out += "],\"items\":[";
-    separator = "";
-    for (std::size_t id = 1; id < ITEM_COUNT_SIZE; ++id) {
-        if (record.item_counts[id] != 0) {
-            out += separator;
-            append_item(out, ITEM_TABLE[id].name, ITEM_TABLE[id]);
-            separator = ",";
-        }
-    }
-    out += "],\"relics\":[";
-    separator = "";
-    for (std::size_t k = 0; k < RELIC_TABLE.size(); ++k) {
-        if (record.relics_owned[k] != 0) {
-            out += separator;
-            append_named(out, RELIC_TABLE[k].name, RELIC_TABLE[k].description);
-            out.push_back('}');
-            separator = ",";
-        }
-    }
-    out.push_back(']');
-}
-
-// {"slots": [...]}, one entry for each slot: null for one not in use.
-std::string details_text(const SaveImage& image) {
-    std::string out = "{\"slots\":[";
-    for (std::size_t k = 0; k < image.slots.size(); ++k) {
-        const SlotRecord& record = image.slots[k];
-        out += k == 0 ? "" : ",";
-        if (!record.in_use) {
-            out += "null";
-            continue;
-        }
-        out.push_back('{');
-        append_equipment(out, record);
-        out.push_back(',');
-        append_holdings(out, record);
-        out.push_back('}');
-    }
-    out += "]}\n";
-    return out;
 }
 
 }  // namespace
@@ -279,7 +136,7 @@ int grimspire_run_comparison(const std::uint8_t* old_save, std::size_t old_size,
                                      text_at(new_name, new_name_size));
 }
 
-// Writes the overview's details of the save (details_text above) as output and returns 0, or
+// Writes the overview's details of the save (json/page_details.hpp) as output and returns 0, or
 // returns 1 with no output when the save cannot be loaded: the JSON dump says why.
 int grimspire_run_details(const std::uint8_t* save, std::size_t save_size) {
     last_run = LastRun{};
@@ -290,7 +147,7 @@ int grimspire_run_details(const std::uint8_t* save, std::size_t save_size) {
     } catch (const grimspire::LoadFailure&) {
         return 1;
     }
-    last_run.output.write_all(details_text(image));
+    last_run.output.write_all(grimspire::page_details_text(image));
     return 0;
 }
 

@@ -5,40 +5,25 @@
 
 #include "catalogue/catalogue.hpp"
 #include "comparison/comparison.hpp"
-#include "json/json_dump.hpp"
+#include "json/json_writer.hpp"
+#include "json/slot_values.hpp"
 #include "slot_view/slot_view.hpp"
 
 namespace grimspire {
 namespace {
 
-std::int64_t signed_number(std::size_t value) {
-    return static_cast<std::int64_t>(value);
-}
-
-void write_member(JsonWriter& json, std::string_view key, std::int64_t value) {
-    json.key(key);
-    json.number(value);
-}
-
 // The run's bytes of `bytes`, two hexadecimal digits each.
 void write_hex(JsonWriter& json, std::string_view key, std::span<const std::uint8_t> bytes,
                ByteRange run) {
-    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
-    std::string text;
-    for (const std::uint8_t byte : bytes.subspan(run.offset, run.size)) {
-        text.push_back(HEX_DIGITS[byte >> 4]);
-        text.push_back(HEX_DIGITS[byte & 0x0F]);
-    }
     json.key(key);
-    json.string(text);
+    json.hex(bytes.subspan(run.offset, run.size));
 }
 
 // The change's field and its old and new values, each written by `write_value` from its record.
 template <typename WriteValue>
 void write_values(JsonWriter& json, std::string_view field, const SlotRecord& before,
                   const SlotRecord& after, WriteValue write_value) {
-    json.key("field");
-    json.string(field);
+    json.member("field", field);
     json.key("old");
     write_value(before);
     json.key("new");
@@ -57,23 +42,21 @@ void write_names(JsonWriter& json, std::string_view key, const std::vector<std::
 
 void write_owned(JsonWriter& json, std::string_view field, const Change& change,
                  std::string_view (*name)(std::size_t row)) {
-    json.key("field");
-    json.string(field);
+    json.member("field", field);
     write_names(json, "gained", change.gained, name);
     write_names(json, "lost", change.lost, name);
 }
 
 void write_items(JsonWriter& json, const Change& change, const SlotRecord& before,
                  const SlotRecord& after) {
-    json.key("field");
-    json.string("items");
+    json.member("field", "items");
     json.key("changed");
     json.begin_array();
     for (const std::size_t id : change.changed) {
         json.begin_object();
         write_item_members(json, id);
-        write_member(json, "old", before.item_counts[id]);
-        write_member(json, "new", after.item_counts[id]);
+        json.member("old", before.item_counts[id]);
+        json.member("new", after.item_counts[id]);
         json.end_object();
     }
     json.end_array();
@@ -110,9 +93,9 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
         case ChangeKind::Stat: {
             const std::size_t index = change.index;
             std::string field = "stats.";
-            field.append(STAT_SOURCE_NAMES[index % STAT_SOURCE_COUNT].key);
+            field.append(stat_source_name(stat_source_at(index)).key);
             field.push_back('.');
-            field.append(STAT_NAMES[index / STAT_SOURCE_COUNT].key);
+            field.append(stat_name(stat_at(index)).key);
             write_values(json, field, before, after,
                          [&json, index](const SlotRecord& r) { json.number(r.stat_block[index]); });
             break;
@@ -147,8 +130,8 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
 
 void write_file(JsonWriter& json, const FileComparison& pair) {
     json.begin_object();
-    write_member(json, "old_file", static_cast<std::int64_t>(pair.old_file + 1));
-    write_member(json, "new_file", static_cast<std::int64_t>(pair.new_file + 1));
+    json.member("old_file", pair.old_file + 1);
+    json.member("new_file", pair.new_file + 1);
     json.key("changes");
     json.begin_array();
     for (const Change& change : pair.changes) {
@@ -159,9 +142,9 @@ void write_file(JsonWriter& json, const FileComparison& pair) {
     json.begin_array();
     for (const ByteRange run : pair.bytes) {
         json.begin_object();
-        write_member(json, "slot_offset", static_cast<std::int64_t>(run.offset));
-        write_member(json, "old_offset", signed_number(slot_start(pair.old_file) + run.offset));
-        write_member(json, "new_offset", signed_number(slot_start(pair.new_file) + run.offset));
+        json.member("slot_offset", run.offset);
+        json.member("old_offset", slot_start(pair.old_file) + run.offset);
+        json.member("new_offset", slot_start(pair.new_file) + run.offset);
         write_hex(json, "old", pair.old_record->raw, run);
         write_hex(json, "new", pair.new_record->raw, run);
         json.end_object();
@@ -176,13 +159,12 @@ std::string comparison_json(const Comparison& comparison) {
     std::string text;
     JsonWriter json(text);
     json.begin_object();
-    json.key("same");
-    json.boolean(comparison.same());
+    json.member("same", comparison.same());
     json.key("header");
     json.begin_array();
     for (const ByteRange run : comparison.header) {
         json.begin_object();
-        write_member(json, "offset", static_cast<std::int64_t>(run.offset));
+        json.member("offset", run.offset);
         write_hex(json, "old", *comparison.old_header, run);
         write_hex(json, "new", *comparison.new_header, run);
         json.end_object();

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "catalogue/catalogue.hpp"
 #include "comparison/comparison.hpp"
 #include "slot_view/slot_view.hpp"
+#include "text/characters.hpp"
 
 namespace grimspire {
 namespace {
@@ -18,6 +20,10 @@ constexpr std::size_t MAX_WIDTH = 79;     // so that every line fits an 80-colum
 constexpr std::size_t BYTES_PER_ROW = 8;  // of a run too long for one line
 constexpr std::string_view ARROW = " -> ";
 
+// What a line writes as a number: an integer of any width, but not a bool or a char.
+template <typename T>
+concept Decimal = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
+
 // Puts a line together apart, in a buffer of its own, so that its width is known before it is
 // written. The members are defined out of the class, so that they are called rather than copied
 // into every piece of every line: a comparison runs at most once a run, and all of the static
@@ -25,13 +31,24 @@ constexpr std::string_view ARROW = " -> ";
 class Line {
   public:
     Line& operator<<(std::string_view text);
-    Line& operator<<(std::int64_t number);
+    // Writes any integer but a bool or a char, in decimal.
+    template <Decimal Integer>
+    Line& operator<<(Integer number) {
+        if constexpr (std::is_signed_v<Integer>) {
+            return append_number(static_cast<std::int64_t>(number));
+        } else {
+            return append_number(static_cast<std::uint64_t>(number));
+        }
+    }
     std::string_view text() const { return {buffer_.data(), used_}; }
     // Every character is one column, a name's characters of two bytes in UTF-8 too.
     std::size_t width() const;
     void clear() { used_ = 0; }
 
   private:
+    Line& append_number(std::int64_t number);
+    Line& append_number(std::uint64_t number);
+
     std::array<char, 256> buffer_;
     std::size_t used_ = 0;
 };
@@ -44,10 +61,20 @@ Line& Line::operator<<(std::string_view text) {
     return *this;
 }
 
-Line& Line::operator<<(std::int64_t number) {
-    char digits[24];
+template <typename Number>
+std::string_view decimal(char (&digits)[24], Number number) {
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+    return {digits, static_cast<std::size_t>(end - digits)};
+}
+
+Line& Line::append_number(std::int64_t number) {
+    char digits[24];
+    return *this << decimal(digits, number);
+}
+
+Line& Line::append_number(std::uint64_t number) {
+    char digits[24];
+    return *this << decimal(digits, number);
 }
 
 std::size_t Line::width() const {
@@ -57,7 +84,7 @@ std::size_t Line::width() const {
     }));
 }
 
-// Writes the text into a string line by line.
+// The text, written line by line.
 class Lines : public Line {
   public:
     explicit Lines(std::string& out) : out_(out) {}
@@ -73,15 +100,11 @@ void Lines::end_line() {
     clear();
 }
 
-std::int64_t signed_number(std::size_t value) {
-    return static_cast<std::int64_t>(value);
-}
-
 // Writes the offsets of a run of `length` bytes from `first`: "FIRST" or "FIRST-LAST".
 void write_offsets(Lines& lines, std::size_t first, std::size_t length) {
-    lines << signed_number(first);
+    lines << first;
     if (length > 1) {
-        lines << "-" << signed_number(first + length - 1);
+        lines << "-" << (first + length - 1);
     }
 }
 
@@ -89,16 +112,16 @@ using Bytes = std::span<const std::uint8_t>;
 
 // Writes `count` bytes from `from` on, those of them the run has, two hexadecimal digits each.
 void write_hex(Lines& lines, Bytes bytes, ByteRange run, std::size_t from, std::size_t count) {
-    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     for (std::size_t i = run.offset + from; i < run.offset + from + count && i < run.end(); ++i) {
-        const char digits[] = {' ', HEX_DIGITS[bytes[i] >> 4], HEX_DIGITS[bytes[i] & 0x0F]};
+        const std::array<char, 2> hex = hex_digits(bytes[i]);
+        const char digits[] = {' ', hex[0], hex[1]};
         const std::size_t skip = i == run.offset + from ? 1 : 0;  // no space before the first
         lines << std::string_view(digits + skip, sizeof digits - skip);
     }
 }
 
-// Writes what follows a run's heading: its bytes on one line when they fit, "HEADING: OLD ->
-// NEW"; else rows of bytes on the lines after it, each from its own offset.
+// What follows a run's heading: its bytes on one line when they fit, "HEADING: OLD -> NEW";
+// else rows of bytes on the lines after it, each from its own offset.
 void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     // Two digits a byte and a space between, on each side of the arrow.
     if (lines.width() + 2 + 2 * (3 * run.size - 1) + ARROW.size() <= MAX_WIDTH) {
@@ -112,7 +135,7 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     lines << ":";
     lines.end_line();
     for (std::size_t from = 0; from < run.size; from += BYTES_PER_ROW) {
-        lines << "    " << signed_number(run.offset + from) << ": ";
+        lines << "    " << (run.offset + from) << ": ";
         write_hex(lines, before, run, from, BYTES_PER_ROW);
         lines << ARROW;
         write_hex(lines, after, run, from, BYTES_PER_ROW);
@@ -133,15 +156,11 @@ void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
     write_run_bytes(lines, pair.old_record->raw, pair.new_record->raw, run);
 }
 
-std::string shown_or_none(const SlotRecord& record) {
-    return record.in_use ? shown_name(record) : std::string("no file");
-}
-
 std::string_view matches_text(const SlotRecord& record) {
     return slot_checksum(record.raw) == record.stored_checksum ? "matches" : "does not match";
 }
 
-// These write the line "  LABEL: OLD -> NEW".
+// "  LABEL: OLD -> NEW".
 void write_values(Lines& lines, std::string_view label, std::string_view before,
                   std::string_view after) {
     lines << "  " << label << ": " << before << ARROW << after;
@@ -155,18 +174,17 @@ void write_numbers(Lines& lines, std::string_view label, std::int64_t before, st
 void write_checksum(Lines& lines, const SlotRecord& before, const SlotRecord& after) {
     const std::string_view was = matches_text(before);
     const std::string_view is = matches_text(after);
-    lines << "  Checksum: stored " << std::int64_t{before.stored_checksum} << ARROW
-          << std::int64_t{after.stored_checksum} << ", calculated "
-          << std::int64_t{slot_checksum(before.raw)} << ARROW
-          << std::int64_t{slot_checksum(after.raw)} << ", " << was;
+    lines << "  Checksum: stored " << before.stored_checksum << ARROW << after.stored_checksum
+          << ", calculated " << slot_checksum(before.raw) << ARROW << slot_checksum(after.raw)
+          << ", " << was;
     if (was != is) {
         lines << ARROW << is;
     }
     lines.end_line();
 }
 
-// Writes "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after
-// it indented. Each entry is put together by `write_entry(entry, i)`.
+// "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after it
+// indented. Each entry is put together by `write_entry(entry, i)`.
 template <typename WriteEntry>
 void write_list(Lines& lines, std::string_view label, std::size_t count, WriteEntry write_entry) {
     lines << "  " << label << ":";
@@ -214,10 +232,9 @@ void write_change(Lines& lines, const Change& change, const SlotRecord& before,
             return;
         }
         case ChangeKind::Stat:
-            lines << "  " << STAT_NAMES[change.index / STAT_SOURCE_COUNT].key << " "
-                  << STAT_SOURCE_NAMES[change.index % STAT_SOURCE_COUNT].label << ": "
-                  << std::int64_t{before.stat_block[change.index]} << ARROW
-                  << std::int64_t{after.stat_block[change.index]};
+            lines << "  " << stat_name(stat_at(change.index)).key << " "
+                  << stat_source_name(stat_source_at(change.index)).label << ": "
+                  << before.stat_block[change.index] << ARROW << after.stat_block[change.index];
             lines.end_line();
             return;
         case ChangeKind::Equipment: {
@@ -233,8 +250,8 @@ void write_change(Lines& lines, const Change& change, const SlotRecord& before,
         case ChangeKind::Items:
             write_list(lines, "Items", change.changed.size(), [&](Line& entry, std::size_t i) {
                 const std::size_t id = change.changed[i];
-                entry << ITEM_TABLE[id].name << " " << std::int64_t{before.item_counts[id]} << ARROW
-                      << std::int64_t{after.item_counts[id]};
+                entry << ITEM_TABLE[id].name << " " << before.item_counts[id] << ARROW
+                      << after.item_counts[id];
             });
             return;
         case ChangeKind::Relics:
@@ -250,13 +267,13 @@ void write_change(Lines& lines, const Change& change, const SlotRecord& before,
 void write_file(Lines& lines, const FileComparison& pair) {
     const SlotRecord& before = *pair.old_record;
     const SlotRecord& after = *pair.new_record;
-    lines << "File " << signed_number(pair.old_file + 1);
+    lines << "File " << (pair.old_file + 1);
     if (pair.new_file != pair.old_file) {
-        lines << " -> file " << signed_number(pair.new_file + 1);
+        lines << " -> file " << (pair.new_file + 1);
     }
-    lines << ": " << shown_or_none(before);
+    lines << ": " << shown_name_or_no_file(before);
     if (before.in_use != after.in_use) {
-        lines << ARROW << shown_or_none(after);
+        lines << ARROW << shown_name_or_no_file(after);
     }
     lines.end_line();
     for (const Change& change : pair.changes) {

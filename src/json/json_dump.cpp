@@ -4,15 +4,12 @@
 #include <string_view>
 
 #include "catalogue/catalogue.hpp"
+#include "json/json_writer.hpp"
+#include "json/slot_values.hpp"
 #include "slot_view/slot_view.hpp"
 
 namespace grimspire {
 namespace {
-
-void write_member(JsonWriter& json, std::string_view key, std::int64_t value) {
-    json.key(key);
-    json.number(value);
-}
 
 void write_stats(JsonWriter& json, const SlotRecord& record) {
     json.key("stats");
@@ -21,7 +18,7 @@ void write_stats(JsonWriter& json, const SlotRecord& record) {
         json.key(source.key);
         json.begin_object();
         for (const StatName& stat : STAT_NAMES) {
-            write_member(json, stat.key, stat_value(record, stat.stat, source.source));
+            json.member(stat.key, stat_value(record, stat.stat, source.source));
         }
         json.end_object();
     }
@@ -60,7 +57,7 @@ void write_items(JsonWriter& json, const SlotRecord& record) {
         }
         json.begin_object();
         write_item_members(json, id);
-        write_member(json, "count", count);
+        json.member("count", count);
         json.end_object();
     }
     json.end_array();
@@ -79,16 +76,14 @@ void write_relics(JsonWriter& json, const SlotRecord& record) {
 
 void write_slot(JsonWriter& json, std::size_t file, const SlotRecord& record) {
     json.begin_object();
-    write_member(json, "file", static_cast<std::int64_t>(file));
-    json.key("in_use");
-    json.boolean(record.in_use);
+    json.member("file", file);
+    json.member("in_use", record.in_use);
     if (record.in_use) {
-        json.key("name");
-        json.string(slot_name(record));
+        json.member("name", slot_name(record));
         json.key("play_time");
         write_play_time_value(json, record.play_time);
         for (const NumberField& field : NUMBER_FIELDS) {
-            write_member(json, field.key, field.value(record));
+            json.member(field.key, field.value(record));
         }
         write_stats(json, record);
         write_equipment(json, record);
@@ -102,41 +97,6 @@ void write_slot(JsonWriter& json, std::size_t file, const SlotRecord& record) {
 }
 
 }  // namespace
-
-void write_play_time_value(JsonWriter& json, std::int32_t frames) {
-    json.begin_object();
-    write_member(json, "frames", frames);
-    json.key("text");
-    json.string(play_time_text(frames));
-    json.end_object();
-}
-
-void write_equipped_value(JsonWriter& json, std::uint8_t stored, std::string_view name) {
-    json.begin_object();
-    write_member(json, "stored", stored);
-    json.key("name");
-    json.string(name);
-    json.end_object();
-}
-
-void write_checksum_value(JsonWriter& json, const SlotRecord& record) {
-    const std::uint8_t calculated = slot_checksum(record.raw);
-    json.begin_object();
-    write_member(json, "stored", record.stored_checksum);
-    write_member(json, "calculated", calculated);
-    json.key("matches");
-    json.boolean(calculated == record.stored_checksum);
-    json.end_object();
-}
-
-void write_item_members(JsonWriter& json, std::size_t id) {
-    write_member(json, "id", static_cast<std::int64_t>(id));
-    json.key("name");
-    json.string(ITEM_TABLE[id].name);
-    json.key("class");
-    // Every id past 0 is in a class, as the catalogue's tests check.
-    json.string(inventory_class_of(id)->title);
-}
 
 std::string json_dump_text(const SaveImage& image) {
     std::string text;

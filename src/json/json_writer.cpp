@@ -1,7 +1,9 @@
+#include "json/json_writer.hpp"
+
+#include <array>
 #include <charconv>
 
-#include "json/json_dump.hpp"
-#include "terminal/terminal.hpp"
+#include "text/characters.hpp"
 
 namespace grimspire {
 namespace {
@@ -30,10 +32,21 @@ const char* short_escape(unsigned char c) {
     }
 }
 
+void append_hex(std::string& out, std::uint8_t byte) {
+    const std::array<char, 2> digits = hex_digits(byte);
+    out.append(digits.data(), digits.size());
+}
+
+template <typename Number>
+void append_number(std::string& out, Number value) {
+    char digits[24];  // the most an integer of 64 bits takes, its sign too
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -41,8 +54,7 @@ void append_json_string(std::string& out, std::string_view text) {
             out.append(escape);
         } else if (is_control_character(byte)) {
             out.append("\\u00");
-            out.push_back(HEX_DIGITS[byte >> 4]);
-            out.push_back(HEX_DIGITS[byte & 0x0F]);
+            append_hex(out, byte);
         } else {
             append_utf8(out, byte);  // the character of the same number, as the screens show it
         }
@@ -53,15 +65,18 @@ void append_json_string(std::string& out, std::string_view text) {
 void JsonWriter::key(std::string_view name) {
     start_value();
     append_json_string(out_, name);
-    out_.append(": ");
+    out_.append(compact_ ? ":" : ": ");
     after_key_ = true;
 }
 
-void JsonWriter::number(std::int64_t value) {
+void JsonWriter::write_number(std::int64_t value) {
     start_value();
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out_.append(digits, result.ptr);
+    append_number(out_, value);
+}
+
+void JsonWriter::write_number(std::uint64_t value) {
+    start_value();
+    append_number(out_, value);
 }
 
 void JsonWriter::boolean(bool value) {
@@ -72,6 +87,15 @@ void JsonWriter::boolean(bool value) {
 void JsonWriter::string(std::string_view text) {
     start_value();
     append_json_string(out_, text);
+}
+
+void JsonWriter::hex(std::span<const std::uint8_t> bytes) {
+    start_value();
+    out_.push_back('"');
+    for (const std::uint8_t byte : bytes) {
+        append_hex(out_, byte);
+    }
+    out_.push_back('"');
 }
 
 void JsonWriter::null() {
@@ -111,6 +135,9 @@ void JsonWriter::start_value() {
 }
 
 void JsonWriter::new_line() {
+    if (compact_) {
+        return;
+    }
     out_.push_back('\n');
     out_.append(INDENT_WIDTH * container_has_members_.size(), ' ');
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "terminal/terminal.hpp"
+#include "text/characters.hpp"
 
 namespace grimspire {
 namespace {

@@ -3,13 +3,6 @@
 #include "pages.hpp"
 
 namespace grimspire {
-namespace {
-
-std::string listed_name(const SlotRecord& record) {
-    return record.in_use ? shown_name(record) : std::string("no file");
-}
-
-}  // namespace
 
 void select_file_screen(Session& session) {
     Console& console = session.console;
@@ -22,9 +15,10 @@ void select_file_screen(Session& session) {
                         "\nChoose a file\n"
                         "--------------------------------------------------\n"
                         "1. %s\n2. %s\n3. %s\n4. %s\n5. %s\n6. %s\n7. %s\n8. %s\n\n",
-                        listed_name(slots[0]), listed_name(slots[1]), listed_name(slots[2]),
-                        listed_name(slots[3]), listed_name(slots[4]), listed_name(slots[5]),
-                        listed_name(slots[6]), listed_name(slots[7]));
+                        shown_name_or_no_file(slots[0]), shown_name_or_no_file(slots[1]),
+                        shown_name_or_no_file(slots[2]), shown_name_or_no_file(slots[3]),
+                        shown_name_or_no_file(slots[4]), shown_name_or_no_file(slots[5]),
+                        shown_name_or_no_file(slots[6]), shown_name_or_no_file(slots[7]));
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
         // No answer could pick a file here, so the list says why and goes back at once rather
         // than hold the player until the input ends.

@@ -1,6 +1,7 @@
 #include "slot_view/slot_view.hpp"
 
-#include "terminal/terminal.hpp"
+#include "text/characters.hpp"
+#include "text/format.hpp"
 
 namespace grimspire {
 
@@ -28,6 +29,10 @@ std::string shown_name(const SlotRecord& record) {
     return shown;
 }
 
+std::string shown_name_or_no_file(const SlotRecord& record) {
+    return record.in_use ? shown_name(record) : std::string("no file");
+}
+
 ShownEquipment shown_equipment(const SlotRecord& record) {
     return {shown_action_card(record.action_card), shown_attribute_card(record.attribute_card),
             shown_item(record.armor), shown_item(record.arm_1), shown_item(record.arm_2)};
@@ -47,19 +52,47 @@ const std::array<NumberField, 7> NUMBER_FIELDS = {{
      [](const SlotRecord& r) { return r.subweapon; }},
 }};
 
-const std::array<StatSourceName, STAT_SOURCE_COUNT> STAT_SOURCE_NAMES = {{
+constexpr std::array<StatSourceName, STAT_SOURCE_COUNT> STAT_SOURCE_NAMES = {{
     {StatSource::Base, "base", "Base"},
     {StatSource::Equip, "equip", "Equip"},
     {StatSource::DSS, "dss", "DSS"},
     {StatSource::Unnamed, "unknown", "????"},
 }};
 
-const std::array<StatName, 4> STAT_NAMES = {{
+constexpr std::array<StatName, 4> STAT_NAMES = {{
     {Stat::STR, "STR"},
     {Stat::DEF, "DEF"},
     {Stat::INT, "INT"},
     {Stat::LCK, "LCK"},
 }};
+
+namespace {
+
+// Whether entry i of `table` is for the value i, for each i: then a value finds its entry.
+template <typename Entry, std::size_t N, typename Value>
+constexpr bool in_order_of_values(const std::array<Entry, N>& table, Value Entry::*value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (table[i].*value != static_cast<Value>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+static_assert(in_order_of_values(STAT_SOURCE_NAMES, &StatSourceName::source),
+              "STAT_SOURCE_NAMES is in the order of StatSource");
+static_assert(in_order_of_values(STAT_NAMES, &StatName::stat),
+              "STAT_NAMES is in the order of Stat");
+
+const StatSourceName& stat_source_name(StatSource source) {
+    return STAT_SOURCE_NAMES[static_cast<std::size_t>(source)];
+}
+
+const StatName& stat_name(Stat stat) {
+    return STAT_NAMES[static_cast<std::size_t>(stat)];
+}
 
 const std::array<EquipmentField, 5> EQUIPMENT_FIELDS = {{
     {"action_card", "Action Card", slot_field::ACTION_CARD, &SlotRecord::action_card,

@@ -102,8 +102,9 @@ function grimspireBridge(core) {
     },
 
     // What the overview shows beside the dump of each file in use: its equipment, cards, items
-    // and relics with the catalogue's descriptions and bonuses, in the dump's order; null for a
-    // file not in use. Only for a save that the dump could load.
+    // and relics with the catalogue's descriptions and bonuses, in the dump's order, null for a
+    // file not in use (`slots`); and the names it heads the stats and equipment with (`labels`).
+    // Only for a save that the dump could load.
     runDetails() {
       if (core._grimspire_run_details(saveAt, saveSize) !== 0) {
         throw new RangeError('the save cannot be loaded');

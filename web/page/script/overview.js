@@ -1,13 +1,11 @@
 // The overview, drawn from the JSON dump and the core's details of each file, and the dump saved
 // as a file.
 
-const STATS = ['STR', 'DEF', 'INT', 'LCK'];
-const STAT_SOURCES = [['base', 'Base'], ['equip', 'Equip'], ['dss', 'DSS'], ['unknown', '????']];
-const EQUIPMENT = [['action_card', 'Action card'], ['attribute_card', 'Attribute card'],
-  ['armor', 'Armor'], ['arm_1', 'Arm 1'], ['arm_2', 'Arm 2']];
 const signed = (value) => (value < 0 ? String(value) : `+${value}`);
-// An item's bonuses, as its page lists them.
-const bonuses = (item) => `${STATS.map((stat) => `${stat} ${signed(item[stat])}`).join(', ')}, ` +
+// An item's bonuses, as its page lists them, the stats named and ordered as the core's `labels`
+// (its details) give them.
+const bonuses = (item, labels) =>
+  `${labels.stats.map((stat) => `${stat} ${signed(item[stat])}`).join(', ')}, ` +
   `rarity ${item.rarity}`;
 
 // Label and value pairs, as a list that wraps to the window.
@@ -52,7 +50,7 @@ function showOverview() {
   }
   dump = core.output();
   const slots = JSON.parse(decoder.decode(dump)).slots;
-  const details = core.runDetails().slots;
+  const {labels, slots: details} = core.runDetails();
   const inUse = slots.filter((slot) => slot.in_use);
   overviewStatus.textContent = inUse.length === 0
     ? 'No file in this save is in use: is it the right file?'
@@ -72,7 +70,7 @@ function showOverview() {
     choose.setAttribute('aria-pressed', 'false');
     choose.addEventListener('click', () => {
       for (const other of choosers) other.setAttribute('aria-pressed', String(other === choose));
-      showDetails(slot, details[slot.file - 1]);
+      showDetails(slot, details[slot.file - 1], labels);
       fileDetails.scrollIntoView({block: 'nearest', behavior: 'instant'});
     });
     choosers.push(choose);
@@ -91,43 +89,45 @@ function showOverview() {
   }
   if (choosers.length > 0) {
     choosers[0].setAttribute('aria-pressed', 'true');
-    showDetails(inUse[0], details[inUse[0].file - 1]);
+    showDetails(inUse[0], details[inUse[0].file - 1], labels);
   }
 }
 
-function showDetails(slot, detail) {
+// The file's details: the dump's `slot` beside the core's `detail` of it, under the core's
+// `labels` for the stats, their sources and the equipment.
+function showDetails(slot, detail, labels) {
   const {checksum} = slot;
   const stats = element('table', undefined, 'stats');
   stats.append(element('caption', 'Stats'));
   const head = stats.createTHead().insertRow();
-  for (const heading of ['Source', ...STATS]) {
+  for (const heading of ['Source', ...labels.stats]) {
     const cell = element('th', heading);
     cell.scope = 'col';
     head.append(cell);
   }
   const body = stats.createTBody();
-  for (const [key, label] of STAT_SOURCES) {
+  for (const {key, label} of labels.stat_sources) {
     const row = body.insertRow();
     const source = element('th', label);
     source.scope = 'row';
-    row.append(source, ...STATS.map((stat) =>
+    row.append(source, ...labels.stats.map((stat) =>
       element('td', String(slot.stats[key][stat]), 'number')));
   }
   const equipment = element('dl', undefined, 'equipment');
-  for (const [key, label] of EQUIPMENT) {
+  for (const {key, label} of labels.equipment) {
     const worn = detail.equipment[key];
     const pair = element('div');
     const value = element('dd');
     value.append(element('span', slot.equipment[key].name, 'entry-name'),
       element('span', worn.description, 'description'));
-    if ('rarity' in worn) value.append(element('span', bonuses(worn), 'bonuses'));
+    if ('rarity' in worn) value.append(element('span', bonuses(worn, labels), 'bonuses'));
     pair.append(element('dt', label), value);
     equipment.append(pair);
   }
   const items = slot.items.map((item, i) => {
     const made = entry(item.name, detail.items[i].description,
       `× ${item.count}, ${item.class}`);
-    made.append(element('span', bonuses(detail.items[i]), 'bonuses'));
+    made.append(element('span', bonuses(detail.items[i], labels), 'bonuses'));
     return made;
   });
   fileDetails.replaceChildren(

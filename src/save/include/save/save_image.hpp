@@ -87,6 +87,14 @@ constexpr std::size_t stat_index(Stat stat, StatSource source) {
     return static_cast<std::size_t>(stat) * STAT_SOURCE_COUNT + static_cast<std::size_t>(source);
 }
 
+// The stat and the source of the stat block's number `index`, as stat_index counts them.
+constexpr Stat stat_at(std::size_t index) {
+    return static_cast<Stat>(index / STAT_SOURCE_COUNT);
+}
+constexpr StatSource stat_source_at(std::size_t index) {
+    return static_cast<StatSource>(index % STAT_SOURCE_COUNT);
+}
+
 // The two bytes of one stat from one source.
 constexpr ByteRange stat_field(Stat stat, StatSource source) {
     return slot_field::element(slot_field::STAT_BLOCK, STAT_BLOCK_SIZE, stat_index(stat, source));

@@ -18,6 +18,8 @@ std::string play_time_text(std::int32_t frames);
 // The slot's name made safe for a terminal: each control character is shown as '?', the values
 // 0xA0 to 0xFF as the characters of those numbers, in UTF-8.
 std::string shown_name(const SlotRecord& record);
+// The slot's shown name if it is in use, else "no file": how a list of the files names each one.
+std::string shown_name_or_no_file(const SlotRecord& record);
 
 // What the slot wears, as the equipment page names it.
 struct ShownEquipment {
@@ -39,8 +41,8 @@ struct NumberField {
 };
 extern const std::array<NumberField, 7> NUMBER_FIELDS;
 
-// The stat block's sources and stats, in the stats page's order: the dump's key and the page's
-// name for each.
+// The stat block's sources and stats, in the stats page's order, which is the order of their
+// values: the dump's key and the page's name for each.
 struct StatSourceName {
     StatSource source;
     std::string_view key;
@@ -52,6 +54,9 @@ struct StatName {
     std::string_view key;  // also the page's name
 };
 extern const std::array<StatName, 4> STAT_NAMES;
+// Returns the names of `source` or of `stat`: their entries of the tables above.
+const StatSourceName& stat_source_name(StatSource source);
+const StatName& stat_name(Stat stat);
 
 // The five places of the equipment, in the equipment page's order (the slot stores the attribute
 // card first): the dump's key, the page's name, the place's byte, and the name the page shows
