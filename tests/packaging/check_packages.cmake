@@ -8,18 +8,8 @@
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DCPACK=... -DDPKG_DEB=... -DDPKG_PARSECHANGELOG=...
 #       -DGZIP=... [-DSTATIC=ON] -P check_packages.cmake
 
-foreach(variable BUILD_DIR WORK_DIR CPACK DPKG_DEB DPKG_PARSECHANGELOG GZIP)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
-
-# Every failure removes the work folder first: the test leaves nothing behind.
-macro(fail)
-  file(REMOVE_RECURSE ${WORK_DIR})
-  string(JOIN "\n" text ${ARGN})
-  message(FATAL_ERROR "${text}")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+require_variables(BUILD_DIR WORK_DIR CPACK DPKG_DEB DPKG_PARSECHANGELOG GZIP)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output

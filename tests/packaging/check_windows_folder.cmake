@@ -5,18 +5,8 @@
 #
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -P check_windows_folder.cmake
 
-foreach(variable BUILD_DIR WORK_DIR SOURCE_DIR)
-  if(NOT DEFINED ${variable})
-    message(FATAL_ERROR "${variable} is not set")
-  endif()
-endforeach()
-
-# Every failure removes the work folder first: the test leaves nothing behind.
-macro(fail)
-  file(REMOVE_RECURSE ${WORK_DIR})
-  string(JOIN "\n" text ${ARGN})
-  message(FATAL_ERROR "${text}")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+require_variables(BUILD_DIR WORK_DIR SOURCE_DIR)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}
