@@ -9,7 +9,9 @@ void select_file_screen(Session& session) {
     const auto& slots = session.image.slots;
     // Unlike the other menus this one keeps its choice, so an empty line repeats the last one.
     char choice = NO_CHOICE;
-    const bool any_in_use = std::ranges::any_of(slots, &SlotRecord::in_use);
+    // The iterator form: the web build's C++ library has no std::ranges algorithms.
+    const bool any_in_use =
+        std::any_of(slots.begin(), slots.end(), [](const SlotRecord& slot) { return slot.in_use; });
     for (;;) {
         write_formatted(console,
                         "\nChoose a file\n"
