@@ -114,6 +114,10 @@ if ! command -v script >/dev/null; then
     echo "script (util-linux) is missing: the completion cannot be typed into a terminal"
     exit 1
 fi
+if [[ $(timeout 10 script -qec 'echo typed' /dev/null </dev/null | tr -d '\r') != typed ]]; then
+    echo "script cannot open a pseudo-terminal here (is /dev/pts mounted?)"
+    exit 1
+fi
 typed $'my\t' "my save.sav"
 typed $'"my\t' "my save.sav"
 typed $'my\\ s\t' "my save.sav"
