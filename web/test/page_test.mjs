@@ -1041,9 +1041,17 @@ const groups = {
           for (const [newName, view] of [['played.sav', 'comparison'],
             ['long.sav', 'comparison-long-run'], ['short.sav', 'comparison-refused'],
             ['demo-copy.sav', 'comparison-same']]) {
+            // The chooser at the foot of the window, as for a player who has just scrolled to
+            // it; it stays in view, above what the comparison says, so that no key acts on it
+            // out of view.
+            await page.evaluate((input) => document.querySelector(input)
+              .scrollIntoView({block: 'end', behavior: 'instant'}), COMPARE);
             await expectComparison(page, 'demo.sav', newName);
-            const seen = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
             const where = `${width}x${height}, ${view}`;
+            for (const shown of [COMPARE, '#comparison-status']) {
+              assert.equal(await inWindow(page, shown), true, `${where}: ${shown} in the window`);
+            }
+            const seen = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
             assert.ok(seen.pageWidth <= seen.width, `${where}: the page is ${seen.pageWidth} px`);
             assert.ok(seen.smallestText.size >= 12,
               `${where}: text of ${seen.smallestText.size} px (${seen.smallestText.what})`);

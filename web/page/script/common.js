@@ -26,7 +26,6 @@ const sessionEndText = byId('session-end-text');
 const programSaid = byId('program-said');
 const restart = byId('restart');
 const openAnother = byId('open-another');
-const overviewHeading = byId('overview-heading');
 const overviewStatus = byId('overview-status');
 const overview = byId('overview');
 const fileList = byId('files');
