@@ -65,6 +65,27 @@ export async function expectSettled(page) {
 
 export const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
 
+// Whether the element `selector` is shown whole inside the window, top to bottom.
+export const inWindow = (page, selector) => page.evaluate((where) => {
+  const box = document.querySelector(where)?.getBoundingClientRect();
+  return box !== undefined && box.height > 0 && box.top >= 0 &&
+    box.bottom <= document.documentElement.clientHeight;
+}, selector);
+
+// The page's scroll position once it has stopped moving, as after a smooth scroll: the same for
+// ten frames running.
+export const settledScroll = (page) => page.evaluate(() => new Promise((resolve) => {
+  let last = window.scrollY;
+  let same = 0;
+  const frame = () => {
+    same = window.scrollY === last ? same + 1 : 0;
+    last = window.scrollY;
+    if (same >= 10) resolve(Math.round(last));
+    else requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+}));
+
 // Types a line into the line box and sends it with Enter.
 export async function typeLine(page, line) {
   await page.focus(LINE_INPUT);
@@ -94,16 +115,22 @@ export async function clickLogEntry(page, start) {
     .find((b) => b.textContent.startsWith(begin)), LOG, start);
 }
 
-// The key pad's keys: each one's text and what it says it does.
+// The key pad's keys: each one's own text, without the name that a card's key shows under it.
 export const padKeys = (page) => page.evaluate(() =>
-  [...document.querySelectorAll('#keys button')].map((b) => b.textContent));
+  [...document.querySelectorAll('#keys button')].map((b) => [...b.childNodes]
+    .filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.data).join('')));
+
+// The name that each key shows under its own text, or null.
+export const padKeyNames = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('#keys button')].map((b) => b.firstElementChild?.textContent ??
+    null));
 
 export async function clickPadKey(page, text) {
   const keys = await padKeys(page);
-  assert.ok(keys.includes(text), `a key ${JSON.stringify(text)} on the pad; there are ` +
+  const at = keys.indexOf(text);
+  assert.ok(at >= 0, `a key ${JSON.stringify(text)} on the pad; there are ` +
     JSON.stringify(keys));
-  await page.clickWhere((want) => [...document.querySelectorAll('#keys button')]
-    .find((b) => b.textContent === want), text);
+  await page.clickWhere((i) => document.querySelectorAll('#keys button')[i], at);
 }
 
 // A drag come over the page, as when a file is dragged onto it from outside.

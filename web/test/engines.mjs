@@ -231,7 +231,8 @@ async function launchWebKit(setup) {
 }
 
 function webkitPage(session, {By, Key}, size) {
-  const KEYS = {Enter: Key.ENTER, Tab: Key.TAB, Space: Key.SPACE};
+  const KEYS = {Enter: Key.ENTER, Tab: Key.TAB, Space: Key.SPACE, ArrowDown: Key.ARROW_DOWN,
+    ArrowUp: Key.ARROW_UP};
   const run = async (fn, args) => {
     const result = await session.executeAsyncScript(
       `const done = arguments[arguments.length - 1];

@@ -113,10 +113,4 @@ export const EXPECTED_COMPARISONS = {
   // The program's own lines for each save that cannot be loaded follow this line.
   'demo.sav short.sav': {status: 2, summary: 'demo.sav and short.sav cannot be compared:',
     sections: []},
-  'short.sav demo.sav': {status: 2, summary: 'short.sav and demo.sav cannot be compared:',
-    sections: []},
-  'short.sav short-copy.sav': {status: 2,
-    summary: 'short.sav and short-copy.sav cannot be compared:', sections: []},
-  'short.sav played.sav': {status: 2, summary: 'short.sav and played.sav cannot be compared:',
-    sections: []},
 };

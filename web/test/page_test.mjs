@@ -7,11 +7,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
 import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dragEnter,
-  dropFile, echoes, expectLog, expectSettled, expectText, FILE_INPUT, focusedId, insertLine,
-  LINE_INPUT, LOG, logButtons, logText, padKeys, policyViolations, screenshot, textOf, typeLine,
-  visible, waitForOverview} from './browser.mjs';
+  dropFile, echoes, expectLog, expectSettled, expectText, FILE_INPUT, focusedId, inWindow,
+  insertLine, LINE_INPUT, LOG, logButtons, logText, padKeyNames, padKeys, policyViolations,
+  screenshot, settledScroll, textOf, typeLine, visible, waitForOverview} from './browser.mjs';
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
 import {comparedSaves, fuzzInput, linesAsBytes, nativeAtWait, outputAsText, readSetup,
   runNative, scratchDir} from './support.mjs';
@@ -30,6 +31,21 @@ before(async () => { browser = await launchEngine(engine, setup); });
 after(async () => { await browser?.close(); });
 
 const openPage = (options) => browser.newPage(options);
+
+// The page as a browser without script shows it: its script taken out, and what it shows in
+// place of the script shown.
+function pageWithoutScript() {
+  const copy = path.join(dir, 'page-without-script.html');
+  if (!fs.existsSync(copy)) {
+    const page = fs.readFileSync(setup.page, 'utf8');
+    const start = page.indexOf('<script>');
+    const end = page.indexOf('</script>', start);
+    assert.ok(start >= 0 && end > start, 'the page has its script');
+    fs.writeFileSync(copy, (page.slice(0, start) + page.slice(end + '</script>'.length))
+      .replace(/<noscript>([^]*?)<\/noscript>/, (whole, shown) => `<div>${shown}</div>`));
+  }
+  return copy;
+}
 
 // A save kept among the fuzz inputs, written as a file of the given name.
 function saveFromFuzzInput(inputName, fileName) {
@@ -121,6 +137,12 @@ const groups = {
         [MENU, '6'], [RETURN, 'Return'], [MENU, '7'], [[]]];
       for (const [keys, tap] of steps) {
         assert.deepEqual(await padKeys(page), keys, `the keys after ${JSON.stringify(lines)}`);
+        // The cards' keys name their cards as the screen does; no other key names anything.
+        const shown = outputAsText(await nativeShows(setup.demo_save, lines));
+        const cards = new Map(keys === CARDS ? [...shown.slice(shown.lastIndexOf('Owned DSS'))
+          .matchAll(/([0-9A-Z])\. ([^:\n]+):/g)].map((match) => [match[1], match[2]]) : []);
+        assert.deepEqual(await padKeyNames(page), keys.map((key) => cards.get(key) ?? null),
+          `the keys' names after ${JSON.stringify(lines)}`);
         if (tap === undefined) break;
         await clickPadKey(page, tap === '' ? 'Return' : tap);
         lines.push(tap === 'Back' || tap === 'Return' ? '' : tap);
@@ -199,7 +221,12 @@ const groups = {
         await page.chooseFile(setup.demo_save);  // WebKit's driver cannot answer the chooser
       }
       await expectLog(page, await nativeShows(setup.demo_save, []));
+      await waitForOverview(page);
       assert.equal(await focused(), 'input[type=text]', 'the line box has the focus');
+      await settledScroll(page);
+      for (const shown of [LINE_INPUT, '#keys', '#panel > .screen:last-child']) {
+        assert.equal(await inWindow(page, shown), true, `${shown} is in the window`);
+      }
 
       await page.type('4');
       await page.press('Enter');
@@ -208,7 +235,8 @@ const groups = {
       await page.press('Tab', {shift: true});
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Back');
       await page.press('Tab', {shift: true});
-      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'K');
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'KBlack Dog',
+        'the last card\'s key, named');
       await page.press('Enter');
       await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K']));
       assert.equal(await focused(), 'input[type=text]', 'the focus is back in the line box');
@@ -224,6 +252,75 @@ const groups = {
       await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
       assert.equal(await focused(), 'input[type=text]');
     });
+
+    // A save opened by a pointer leaves the keyboard beside the control used, in view, and on
+    // nothing that a key acts on: Space and the arrow keys scroll the page, and nothing is typed
+    // into the line box far below. Tab then Enter go to the screens, and bring them into view.
+    const pointerOpens = [
+      ['the demo button', (page) => page.click('#demo')],
+      ['a drop', (page) => dropFile(page, fs.readFileSync(setup.demo_save), 'demo.sav')],
+      ['the chooser', (page) => page.chooseFile(setup.demo_save)]];
+    for (const [way, open] of pointerOpens) {
+      test(`after ${way}, at 1280x800, Space and the arrow keys scroll the page, typing nothing`,
+        async (t) => {
+          const page = await openPage({width: 1280, height: 800});
+          await open(page);
+          await expectLog(page, await nativeShows(setup.demo_save, []));
+          await waitForOverview(page);
+          const firstScreen = await logText(page);
+          const opened = await settledScroll(page);
+          assert.equal(await focusedId(page), 'file-status', 'what was opened has the keyboard');
+          assert.equal(await inWindow(page, ':focus'), true, 'the keyboard is in view');
+          const figures = [`opened ${opened}`];
+          let before = opened;
+          for (const [key, down] of [['Space', true], ['ArrowDown', true], ['ArrowUp', false]]) {
+            await page.press(key);
+            await page.waitFor((y) => Math.round(window.scrollY) !== y, before);
+            const after = await settledScroll(page);
+            assert.ok(down ? after > before : after < before,
+              `${key} scrolls the page ${down ? 'down' : 'up'}: from ${before} to ${after} px`);
+            figures.push(`${key} ${after}`);
+            before = after;
+          }
+          t.diagnostic(`scroll positions after ${way}: ${figures.join(', ')} px of ` +
+            `${await page.evaluate(() => document.documentElement.scrollHeight)} px`);
+          assert.deepEqual(await page.evaluate((selector) => [document.querySelector(selector)
+            .value, document.querySelector('#line-status').textContent], LINE_INPUT), ['', ''],
+          'nothing typed into the line box');
+          assert.equal(await logText(page), firstScreen, 'nothing sent');
+          assert.deepEqual(await echoes(page), []);
+
+          await page.press('Tab');
+          assert.equal(await page.evaluate(() => document.activeElement.textContent),
+            'Go to the screens', 'the way to the screens comes next');
+          await page.press('Enter');
+          await page.waitFor((selector) => document.activeElement ===
+            document.querySelector(selector), LINE_INPUT);
+          assert.equal(await focusedId(page), 'line', 'the line box has the keyboard');
+          await settledScroll(page);
+          for (const shown of [LINE_INPUT, '#keys', '#panel > .screen:last-child']) {
+            assert.equal(await inWindow(page, shown), true, `${shown} is in the window`);
+          }
+          await noErrors(page);
+        });
+    }
+
+    test('the demo button pressed from the keyboard takes the keyboard to the screens, in view',
+      async () => {
+        const page = await openPage({width: 1280, height: 800});
+        await page.focus('#demo');
+        await page.press('Enter');
+        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await waitForOverview(page);
+        assert.equal(await focusedId(page), 'line');
+        await settledScroll(page);
+        for (const shown of [LINE_INPUT, '#keys', '#panel > .screen:last-child']) {
+          assert.equal(await inWindow(page, shown), true, `${shown} is in the window`);
+        }
+        await page.type('2');
+        await page.press('Enter');
+        await expectLog(page, await nativeShows(setup.demo_save, ['2']), 'typed into the screens');
+      });
 
     // Where the line box would take the focus for the keyboard, a finger gets none: focusing it
     // would bring up a keyboard over half the screen. Only Chromium's driver emulates touch.
@@ -477,11 +574,13 @@ const groups = {
         `${size.toLocaleString('en')} bytes long, and a save file is 7,824 bytes. Is it the ` +
         'right file?');
       assert.equal(await visible(page, '#overview'), false);
-      for (const button of ['#restart', '#open-another']) {
+      // Another save may be opened; there is no save to start again nor to compare.
+      for (const [control, off] of [['#open-another', false], ['#restart', true],
+        ['#compare-file', true]]) {
         assert.deepEqual(await page.evaluate((where) => {
           const b = document.querySelector(where);
           return [!b.closest('[hidden]'), b.disabled];
-        }, button), [true, false], `${button} is there to press`);
+        }, control), [true, off], `${control} is there, ${off ? 'off' : 'to press'}`);
       }
       assert.deepEqual(await page.dialogs(), [], 'no script ran');
 
@@ -492,6 +591,38 @@ const groups = {
       await waitForOverview(page);  // drawn after the screens, on the next frame
       assert.equal(await visible(page, '#overview'), true);
       assert.equal(await visible(page, '#session-end'), false);
+    });
+
+    // What each control can do as the page goes: none of the session's before a save is open,
+    // nor the comparison's; all of them with a save; after a file that is not a save, only the
+    // choosers of another; after Exit, all but the line.
+    test('controls that cannot act are off', async () => {
+      const page = await openPage();
+      const CONTROLS = ['save-file', 'demo', 'compare-file', 'line', 'send', 'restart',
+        'open-another'];
+      const offNow = (ids) => ids.filter((id) => document.getElementById(id).disabled);
+      const shortSave = saveFromFuzzInput('sessions/seed-save-short', 'short.sav');
+      const steps = [
+        ['no save', async () => {}, ['compare-file', 'line', 'send', 'restart']],
+        ['the demo save', () => page.click('#demo'), []],
+        ['a file too short', () => page.chooseFile(shortSave),
+          ['compare-file', 'line', 'send', 'restart']],
+        ['the demo save again', () => page.chooseFile(setup.demo_save), []],
+        ['Exit', () => typeLine(page, '7'), ['line', 'send']],
+        ['starting again', () => page.click('#restart'), []]];
+      // Each step changes which are off, so that a wait for the new ones cannot end early.
+      for (const [after, act, off] of steps) {
+        await act();
+        await page.waitFor((ids, want) => ids.filter((id) => document.getElementById(id)
+          .disabled).join() === want, CONTROLS, off.join());
+        assert.deepEqual(await page.evaluate(offNow, CONTROLS), off,
+          `the controls off after ${after}`);
+      }
+      assert.match(await textOf(page, '#compare-hint'), /^What changed from demo\.sav /);
+      await page.chooseFile(shortSave);
+      await expectText(page, '#compare-hint',
+        'Open a save first: the inspector could not read short.sav as a save.');
+      await noErrors(page);
     });
 
     test('a save with no file in use says so, and the player is not trapped', async () => {
@@ -765,8 +896,8 @@ const groups = {
     // The saves, named as the page names them, so that the native program's lines name them
     // alike: the demo save, the demo save played on as the comparison's kept fuzz input makes
     // it, the demo save with a long run of bytes changed near its end, in its eighth file, which
-    // is not in use, a copy of the demo save, and its first 3,000 bytes twice. The program reads
-    // a path given twice once; the page always has two files.
+    // is not in use, a copy of the demo save, and its first 3,000 bytes. The program reads a
+    // path given twice once; the page always has two files.
     const demo = fs.readFileSync(setup.demo_save);
     const longRun = Uint8Array.from(demo);
     for (let i = 0; i < 24; ++i) longRun[demo.length - 40 + i] = 0x10 + i;
@@ -776,7 +907,6 @@ const groups = {
       'long.sav': longRun,
       'demo-copy.sav': demo,
       'short.sav': demo.subarray(0, 3000),
-      'short-copy.sav': demo.subarray(0, 3000),
     };
     for (const [name, bytes] of Object.entries(saves)) {
       fs.writeFileSync(path.join(dir, name), bytes);
@@ -838,21 +968,32 @@ const groups = {
       });
     }
 
-    for (const [oldName, newName] of [['demo.sav', 'short.sav'], ['short.sav', 'demo.sav'],
-      ['short.sav', 'short-copy.sav']]) {
-      test(`${oldName} against ${newName}: the core's line for each save that cannot be ` +
-        'loaded, and the page goes on', async () => {
-        const page = await openSave(oldName);
-        const screen = await logText(page);
-        assert.equal(await expectComparison(page, oldName, newName), 2);
-        // The open save is as it was: its screens go on, and another comparison is made.
-        assert.equal(await logText(page), screen);
-        await typeLine(page, '2');
-        await expectLog(page, await nativeShows(at(oldName), ['2']), 'the screens go on');
-        await expectComparison(page, oldName, 'played.sav');
-        await noErrors(page);
-      });
-    }
+    test('demo.sav against short.sav: the core\'s line for the save that cannot be loaded, ' +
+      'and the page goes on', async () => {
+      const page = await openSave('demo.sav');
+      const screen = await logText(page);
+      assert.equal(await expectComparison(page, 'demo.sav', 'short.sav'), 2);
+      // The open save is as it was: its screens go on, and another comparison is made.
+      assert.equal(await logText(page), screen);
+      await typeLine(page, '2');
+      await expectLog(page, await nativeShows(at('demo.sav'), ['2']), 'the screens go on');
+      await expectComparison(page, 'demo.sav', 'played.sav');
+      await noErrors(page);
+    });
+
+    // The core's line for an old save that cannot be loaded is the native program's (the tests
+    // of the core in node compare them); the page offers no comparison with such a file.
+    test('a file that is not a save leaves nothing to compare until a save is open', async () => {
+      const page = await openWith(at('short.sav'));
+      const chooser = () => page.evaluate((input) => [document.querySelector(input).disabled,
+        document.querySelector('#compare-hint').textContent], COMPARE);
+      assert.deepEqual(await chooser(), [true,
+        'Open a save first: the inspector could not read short.sav as a save.']);
+      await page.chooseFile(at('demo.sav'));
+      await page.waitFor((input) => !document.querySelector(input).disabled, COMPARE);
+      assert.equal(await expectComparison(page, 'demo.sav', 'played.sav'), 1);
+      await noErrors(page);
+    });
 
     test('another save clears the comparison, and the next one compares with it', async () => {
       const page = await openPage();
@@ -900,9 +1041,17 @@ const groups = {
           for (const [newName, view] of [['played.sav', 'comparison'],
             ['long.sav', 'comparison-long-run'], ['short.sav', 'comparison-refused'],
             ['demo-copy.sav', 'comparison-same']]) {
+            // The chooser at the foot of the window, as for a player who has just scrolled to
+            // it; it stays in view, above what the comparison says, so that no key acts on it
+            // out of view.
+            await page.evaluate((input) => document.querySelector(input)
+              .scrollIntoView({block: 'end', behavior: 'instant'}), COMPARE);
             await expectComparison(page, 'demo.sav', newName);
-            const seen = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
             const where = `${width}x${height}, ${view}`;
+            for (const shown of [COMPARE, '#comparison-status']) {
+              assert.equal(await inWindow(page, shown), true, `${where}: ${shown} in the window`);
+            }
+            const seen = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
             assert.ok(seen.pageWidth <= seen.width, `${where}: the page is ${seen.pageWidth} px`);
             assert.ok(seen.smallestText.size >= 12,
               `${where}: text of ${seen.smallestText.size} px (${seen.smallestText.what})`);
@@ -1014,6 +1163,47 @@ const groups = {
         [['save-file', 'compare-file'], 'save-file', 1, 1]);
       });
 
+    test('the page says what a save file is, as long as the core reads, and that it stays here',
+      async () => {
+        const page = await openPage();
+        const said = (await textOf(page, '#what-a-save-is')).replace(/\s+/g, ' ');
+        // The demo save is exactly as long as a save.
+        const size = fs.statSync(setup.demo_save).size.toLocaleString('en');
+        assert.match(said, new RegExp(`^A save file is the save RAM .*: ${size} bytes or more`));
+        assert.match(said, /never leaves your browser\.$/);
+      });
+
+    // Without script the choosers, which need it, are off under the notice that says so: in a
+    // copy of the page without its script, shown as a browser without script shows it, in
+    // every engine; and in Chromium, whose driver can turn script off, the page itself.
+    const shownControls = () => [...document.querySelectorAll('button, input, a[href]')]
+      .filter((e) => !e.closest('[hidden]')).map((e) => [e.id || e.textContent, e.disabled]);
+    const noticeShown = () => [...document.querySelectorAll('.noscript')]
+      .filter((e) => e.getClientRects().length > 0).length;
+    const pages = [['a copy without its script', (size) => openPage({...size,
+      url: pathToFileURL(pageWithoutScript()).href})]];
+    if (engine === 'chromium') {
+      pages.push(['the page, script turned off', async (size) => {
+        const page = await openPage({...size, url: 'about:blank'});
+        await page.puppeteer.setJavaScriptEnabled(false);
+        await page.puppeteer.goto(pageUrl(setup));
+        return page;
+      }]);
+    }
+    for (const [which, open] of pages) {
+      test(`without script every control is off, under the notice: ${which}`, async () => {
+        for (const [width, height] of [[1280, 800], [360, 740]]) {
+          const page = await open({width, height});
+          const controls = await page.evaluate(shownControls);
+          assert.deepEqual(controls.map(([id]) => id), ['save-file', 'demo', 'compare-file',
+            'line', 'send', 'restart', 'open-another']);
+          assert.deepEqual(controls.filter(([, off]) => !off), [], `all off at ${width} px`);
+          assert.equal(await page.evaluate(noticeShown), 1, 'the notice is shown');
+          if (which.startsWith('a copy')) await screenshot(page, setup, `${width}-no-script`);
+        }
+      });
+    }
+
     const sizes = engine === 'chromium'
       ? [[1280, 800], [1366, 768], [360, 740, {touch: true}]]
       : [[1280, 800], [360, 740]];
@@ -1057,6 +1247,17 @@ const groups = {
         await waitForOverview(page);
         await check('opening the save', {screens: false});
         await look('overview');
+        // The way to the screens, under the line that says what was opened, both in view; it
+        // brings the screens into view, which on a phone start far below, under the overview.
+        assert.deepEqual(await page.evaluate(() => {
+          const status = document.querySelector('#file-status').getBoundingClientRect();
+          const way = document.querySelector('#go-to-screens a').getBoundingClientRect();
+          return [Math.round(status.top) >= 0, way.top >= status.bottom,
+            Math.round(way.bottom) <= innerHeight];
+        }), [true, true, true], 'what was opened and the way to the screens are in view');
+        await page.click('#go-to-screens a');
+        await check('going to the screens');
+        await look('screens');
         await page.click('#files > li:nth-child(5) button');
         await check('choosing file 5', {screens: false});
         await look('file-details');
@@ -1096,7 +1297,7 @@ const groups = {
   },
 
   // axe-core's WCAG 2.0 and 2.1 rules, levels A and AA, in every view at a phone's width and a
-  // desktop's.
+  // desktop's, and on the page without script.
   Accessibility() {
     const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
     const axeSource = fs.readFileSync(path.join(setup.node_modules, 'axe-core', 'axe.min.js'),
@@ -1120,6 +1321,13 @@ const groups = {
             [...node.any, ...node.all].map((check) => check.message).join('; ')).join(', '));
       }, TAGS);
     };
+    for (const [width, height] of [[360, 740], [1280, 800]]) {
+      test(`no violation without script at ${width}x${height}`, async () => {
+        const page = await openPage({width, height, url: pathToFileURL(pageWithoutScript())
+          .href});
+        assert.deepEqual(await violations(page), []);
+      });
+    }
     // The dark scheme, which only Chromium's driver can ask for, at the phone's width.
     for (const [width, height] of [[360, 740], [1280, 800]]) {
       for (const scheme of engine === 'chromium' && width === 360 ? ['light', 'dark'] : ['light']) {
@@ -1204,12 +1412,15 @@ function measureLayout(selectors) {
     width: document.documentElement.clientWidth,
     height: document.documentElement.clientHeight,
     pageWidth: document.documentElement.scrollWidth,
+    pageHeight: document.documentElement.scrollHeight,
+    scrolled: Math.round(window.scrollY),
     lastLine,
     keys: box(document.querySelector('#keys').getBoundingClientRect()),
     line: box(document.querySelector(selectors.line).getBoundingClientRect()),
     smallestText,
+    // A text that a script focuses but Tab never reaches (tabindex -1) is no control.
     controls: shown.filter((e) => e.matches('button, input, select, textarea, a[href], ' +
-      '[tabindex]') && !e.closest(selectors.log)).map((e) => {
+      '[tabindex]:not([tabindex="-1"])') && !e.closest(selectors.log)).map((e) => {
       const rect = e.getBoundingClientRect();
       return {what: describe(e), width: Math.round(rect.width * 10) / 10,
         height: Math.round(rect.height * 10) / 10};

@@ -12,6 +12,9 @@ const byId = (id) => document.getElementById(id);
 const fileInput = byId('save-file');
 const demoButton = byId('demo');
 const fileStatus = byId('file-status');
+const goToScreensLine = byId('go-to-screens');
+const screensSection = byId('screens');
+const screensHeading = byId('screens-heading');
 const panel = byId('panel');
 const controls = byId('controls');
 const keys = byId('keys');
@@ -23,7 +26,6 @@ const sessionEndText = byId('session-end-text');
 const programSaid = byId('program-said');
 const restart = byId('restart');
 const openAnother = byId('open-another');
-const overviewHeading = byId('overview-heading');
 const overviewStatus = byId('overview-status');
 const overview = byId('overview');
 const fileList = byId('files');
@@ -60,6 +62,7 @@ let typed = new Uint8Array(0);  // every line sent since the session started, ne
 let shownSize = 0;  // how much of the session's output the panel holds
 let newest = null;  // the newest screen, whose keys are buttons
 let exitChosen = false;  // whether the session ended by Exit, not by a file it could not read
+let saveOpen = false;  // whether the open file is a save the inspector reads, whose menu it shows
 let dump = null;  // the JSON dump's bytes, for saving
 let opening = 0;  // the latest file chosen; an older one still being read is dropped
 // The latest comparison chosen; one still being read when another is chosen is dropped.

@@ -30,7 +30,8 @@ async function compareWith(file) {
     return;
   }
   showComparison(run.status, name);
-  bringUp(comparisonSection, comparisonSection);
+  // The comparison in view, under the chooser just used, which stays in view with it.
+  bringUp(compareInput.closest('.compare'), comparisonSection);
 }
 
 const ARROW = ' → ';

@@ -1,29 +1,59 @@
 // Input and files: a save chosen, dropped or made as the demo, opened in the core; and what the
 // page's controls and the line box do.
 
-// Hands a save's first bytes to the core and opens it: `size` is the whole file's.
-function openSave(bytes, name, size, described) {
+// Whether the player's last act was a key's rather than a pointer's; a modifier alone is none.
+let keyboardLast = false;
+document.addEventListener('keydown', (event) => {
+  if (!['Shift', 'Control', 'Alt', 'AltGraph', 'Meta'].includes(event.key)) keyboardLast = true;
+}, {capture: true});
+document.addEventListener('pointerdown', () => { keyboardLast = false; }, {capture: true});
+
+// Where the keyboard goes once a save is open, told when it is chosen: to the screens, brought
+// into view with it, for a player at the keyboard or one already in the screens. Otherwise it
+// goes to the line that says what was opened, under the control used: Space and the arrow keys
+// go on scrolling the page, and no key acts on a control out of view. A finger's save goes
+// there too, which keeps the touch keyboard down.
+const keyboardToScreens = () => !coarsePointer.matches &&
+  (keyboardLast || screensSection.contains(document.activeElement));
+
+// Hands a save's first bytes to the core and opens it: `size` is the whole file's. A file that
+// is not a save leaves nothing to compare and no session to start again.
+function openSave(bytes, name, size, described, toScreens) {
   core.setSave(bytes, name);
   saveName = name;
   shownSaveName = core.safeText(name);
   saveSize = size;
   fileStatus.textContent = described(shownSaveName);
   clearComparison();
-  compareInput.disabled = false;
-  compareHint.textContent = `What changed from ${shownSaveName} to the save you choose here: ` +
-    'each field, then every other byte.';
   overview.hidden = true;
   overviewStatus.textContent = 'Reading the eight files…';
-  startSession();
+  startSession([], {focus: false});
+  compareInput.disabled = !saveOpen;
+  compareHint.textContent = saveOpen
+    ? `What changed from ${shownSaveName} to the save you choose here: each field, then every ` +
+      'other byte.'
+    : `Open a save first: the inspector could not read ${shownSaveName} as a save.`;
+  goToScreensLine.hidden = false;
+  if (toScreens) {
+    focusSession();
+    goToScreens();
+  } else {
+    fileStatus.focus({preventScroll: true});
+  }
   // The first screen is drawn first; the overview, which takes longer to lay out, after it.
   const ticket = opening;
   const later = () => {
     if (ticket !== opening) return;  // another file has been opened since
     showOverview();
     markOverflow();
-    // The files in view, on a window too short to show them under the chooser.
+    if (toScreens) {
+      goToScreens();  // the overview drawn above them may have moved them down
+      return;
+    }
+    // What was opened, the way to the screens and the files in view, on a window too short to
+    // show the files under the chooser.
     const files = overview.hidden ? overviewStatus : fileList;
-    bringUp(overviewHeading, files);
+    bringUp(fileStatus, files);
   };
   if (document.hidden) setTimeout(later);
   else requestAnimationFrame(() => setTimeout(later));
@@ -33,7 +63,7 @@ function openSave(bytes, name, size, described) {
 const saveBytesOf = async (file) =>
   new Uint8Array(await file.slice(0, core.saveFileSize).arrayBuffer());
 
-// Scrolls `heading` to the top when `shown`, what it heads, starts low in a short window.
+// Scrolls `heading` to the top when `shown`, what it leads to, starts low in a short window.
 function bringUp(heading, shown) {
   if (shown.getBoundingClientRect().top > window.innerHeight * 0.75) {
     heading.scrollIntoView({block: 'start', behavior: 'instant'});
@@ -43,7 +73,7 @@ function bringUp(heading, shown) {
 // Reads no more of the file than the core reads of a save, so that a file of any size opens
 // in the same time and memory and the session is the one the program has on the whole file.
 // Its name is shown as the program's standard error quotes it.
-async function openFile(file) {
+async function openFile(file, toScreens) {
   const ticket = ++opening;
   try {
     core = await coreReady;
@@ -58,13 +88,13 @@ async function openFile(file) {
     openSave(bytes, file.name, file.size, (shown) => (bytes.length === file.size
       ? `${shown}: ${count(file.size)} bytes, read in this browser.`
       : `${shown}: ${count(file.size)} bytes, of which the first ${count(bytes.length)}, ` +
-        'all that a save holds, were read in this browser.'));
+        'all that a save holds, were read in this browser.'), toScreens);
   } catch (failure) {
     if (ticket === opening) fileStatus.textContent = `Could not read ${name}: ${failure}`;
   }
 }
 
-async function openDemo() {
+async function openDemo(toScreens) {
   const ticket = ++opening;
   try {
     core = await coreReady;
@@ -75,22 +105,28 @@ async function openDemo() {
   try {
     const bytes = core.demoSave();
     openSave(bytes, 'demo.sav', bytes.length, () => 'The demo save: three files in use, ' +
-      'made up and written by the inspector itself. Open your own save file above to see it.');
+      'made up and written by the inspector itself. Open your own save file above to see it.',
+    toScreens);
   } catch (failure) {
     fileStatus.textContent = `Could not make the demo save: ${failure}`;
   }
 }
 
 fileInput.addEventListener('change', () => {
-  if (fileInput.files.length > 0) openFile(fileInput.files[0]);
+  if (fileInput.files.length > 0) openFile(fileInput.files[0], keyboardToScreens());
 });
-demoButton.addEventListener('click', openDemo);
+demoButton.addEventListener('click', () => openDemo(keyboardToScreens()));
 compareInput.addEventListener('change', () => {
   if (compareInput.files.length > 0) compareWith(compareInput.files[0]);
 });
 panel.addEventListener('scroll', markOverflow, {passive: true});
 window.addEventListener('resize', markOverflow, {passive: true});
 openAnother.addEventListener('click', () => fileInput.click());
+goToScreensLine.querySelector('a').addEventListener('click', (event) => {
+  event.preventDefault();
+  goToScreens();
+  focusSession();
+});
 // Text that would make the line longer than any line that may be sent is not put in (a paste
 // above all): a box holding megabytes takes the browser seconds to lay out. A string's UTF-8
 // is never shorter than the string; sendLine holds the line to its exact UTF-8 length.
@@ -118,7 +154,7 @@ send.addEventListener('click', () => {
   focusLine();
 });
 restart.addEventListener('click', () => {
-  if (!core) return;
+  if (!core || !saveOpen) return;
   startSession();
   bringIntoView();
 });
@@ -143,9 +179,15 @@ document.addEventListener('drop', (event) => {
   dragDepth = 0;
   document.body.classList.remove('dragging');
   const files = event.dataTransfer.files;
-  if (files.length > 0) openFile(files[0]);
+  keyboardLast = false;  // a drag from outside the page shows no pointer to it
+  if (files.length > 0) openFile(files[0], keyboardToScreens());
 });
 
+// The choosers, which do nothing without this script, are off until it runs; they go off again
+// when the inspector cannot start.
+const openers = [fileInput, demoButton, openAnother];
+for (const opener of openers) opener.disabled = false;
 coreReady.catch((failure) => {
+  for (const opener of openers) opener.disabled = true;
   fileStatus.textContent = `The inspector could not start in this browser: ${failure}`;
 });

@@ -71,12 +71,22 @@ function keyButton(entry) {
   return button;
 }
 
-// The key pad: a button for each key the newest screen takes, and one for the empty line.
-function padKey(text, label, sent, className = 'pad-key') {
+// A DSS card's entry, its padding closed up: its key, its name, and an X when it is owned. Every
+// card's name is short enough to show in full on its key, under the key, and still leave a
+// phone room for four keys or more to a row.
+const CARD_ENTRY = /^[0-9A-Z]\. (.+?): ?X?$/;
+
+// The key pad: a button for each key the newest screen takes, and one for the empty line. A
+// card's key names its card under its key.
+function padKey(text, label, sent, {className = 'pad-key', name = null} = {}) {
   const button = element('button', text, className);
   button.type = 'button';
   button.title = label;
   if (label.startsWith(text)) button.setAttribute('aria-label', label);
+  if (name !== null) {
+    button.classList.add('named');
+    button.append(element('span', name, 'pad-name'));
+  }
   button.addEventListener('click', sendKey(sent));
   return button;
 }
@@ -89,16 +99,21 @@ function showKeys(screen) {
   screen.rows.forEach((row, r) => screen.starts[r].forEach((start, i) =>
     entries.push({column: i, row: r, entry: entryAt(row, screen.starts[r], i)})));
   entries.sort((a, b) => a.column - b.column || a.row - b.row);
+  // The entry as the screen shows it, its padding closed up, says what the key does. Only the
+  // cards' page, where every entry is a card's, names its keys: on the file list, a player's
+  // name that ends in a colon would otherwise name its key alone.
+  const labels = entries.map(({entry}) => entry.replace(/ {2,}/g, ' '));
+  const cards = labels.length > 0 && labels.every((label) => CARD_ENTRY.test(label));
   const seen = new Set();
-  for (const {entry} of entries) {
-    if (seen.has(entry[0])) continue;
+  entries.forEach(({entry}, i) => {
+    if (seen.has(entry[0])) return;
     seen.add(entry[0]);
-    // The entry as the screen shows it, its padding closed up, says what the key does.
-    keys.append(padKey(entry[0], entry.replace(/ {2,}/g, ' '), entry[0]));
-  }
+    keys.append(padKey(entry[0], labels[i], entry[0],
+      {name: cards ? labels[i].match(CARD_ENTRY)[1] : null}));
+  });
   if (screen.empty) {
     keys.append(padKey(screen.empty, screen.empty === 'Return' ? 'An empty line: return'
-      : 'An empty line: go back', '', 'pad-key wide'));
+      : 'An empty line: go back', '', {className: 'pad-key wide'}));
   }
 }
 
@@ -137,7 +152,6 @@ function runSession(sent) {
   showKeys(run.waited ? screen : null);
   line.disabled = !run.waited;
   send.disabled = !run.waited;
-  restart.disabled = false;
   sessionEnd.hidden = run.waited;
   exitChosen = !run.waited && run.status === 0;
   if (!run.waited) {
@@ -214,13 +228,29 @@ function sendLine(text, {scroll = true} = {}) {
 // save after a file that could not be read.
 const endFocus = () => (exitChosen ? restart : openAnother);
 
-// A new session, on `lines` sent one after another as if typed.
-function startSession(lines = []) {
+// The keyboard in the session: in the line box, or where an ended session offers to go on.
+function focusSession() {
+  if (line.disabled) endFocus().focus({preventScroll: true});
+  else focusLine();
+}
+
+// The screens' heading at the top of the window, and the newest screen's end, its keys and the
+// line box in it below.
+function goToScreens() {
+  screensHeading.scrollIntoView({block: 'start', behavior: 'instant'});
+  bringIntoView();
+}
+
+// A new session, on `lines` sent one after another as if typed, the keyboard in it unless
+// `focus` is false. Whether the file is a save shows on the first screen: only a save's waits
+// for a line, and only a save's session can be started again.
+function startSession(lines = [], {focus = true} = {}) {
   typed = new Uint8Array(0);
   lineStatus.textContent = '';
   clearPanel();
   runSession();
+  saveOpen = !line.disabled;
+  restart.disabled = !saveOpen;
   for (const sent of lines) sendLine(sent, {scroll: false});
-  if (line.disabled) endFocus().focus({preventScroll: true});
-  else focusLine();
+  if (focus) focusSession();
 }
