@@ -75,6 +75,7 @@ mkdir -p "$root$build/doc" "$root$source/tests"
 cp "$build/grimspire-inspect" "$root$build/"
 cp "$build/doc/grimspire-inspect.1" "$root$build/doc/"
 cp "$source/README.md" "$root$source/"
+cp -r "$source/completion" "$root$source/"
 # All of tests/, so that a test that reads a golden copy of its own finds it.
 cp -r "$source/tests/." "$root$source/tests/"
 (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$build/initramfs.gz"

@@ -133,6 +133,13 @@ TEST(BinaryTest, EveryModeFinishesOnASmallStack) {
     if (SANITIZED) {
         GTEST_SKIP() << "a sanitizer's instrumentation needs a larger stack";
     }
+    // The limits are set by a shell and the environment emptied by env, as a user would; a
+    // system without them (the arm64 kernel's bare root) cannot try this.
+    for (const char* tool : {"/usr/bin/env", "/usr/bin/setarch", "/bin/sh"}) {
+        if (access(tool, X_OK) != 0) {
+            GTEST_SKIP() << tool << " is missing";
+        }
+    }
     const TempSaveFile old_save(fixture::demo_save().bytes());
     const TempSaveFile new_save(fixture::demo_save_played_on().bytes());
     const std::vector<std::vector<std::string>> modes = {
@@ -153,7 +160,7 @@ TEST(BinaryTest, EveryModeFinishesOnASmallStack) {
             ChildSetup small_stack;
             small_stack.wrapper = {"/usr/bin/env", "-i"};
             if (!limit.random_offset) {
-                small_stack.wrapper.insert(small_stack.wrapper.end(), {"setarch", "-R"});
+                small_stack.wrapper.insert(small_stack.wrapper.end(), {"/usr/bin/setarch", "-R"});
             }
             small_stack.wrapper.insert(
                 small_stack.wrapper.end(),
