@@ -312,6 +312,50 @@ std::size_t lines_starting(std::string_view text, std::string_view start) {
     return count;
 }
 
+// What leads the text comparison's lines, in order: each file's heading whole, and the label of
+// each line under it, up to its colon; not the lines that go on a line above them, nor the
+// header's.
+std::vector<std::string> text_labels(std::string_view text) {
+    std::vector<std::string> labels;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("File ")) {
+            labels.emplace_back(line);
+        } else if (line.size() > 2 && line.starts_with("  ") && line[2] != ' ') {
+            labels.emplace_back(line.substr(2, line.find(':') - 2));
+        }
+    }
+    return labels;
+}
+
+// The text heads each file and begins each change's line with the label that the JSON gives it,
+// and writes no line for a change labelled null; each run of other bytes is "Other bytes".
+void check_comparison_labels(std::string_view text, std::string_view json_text) {
+    const auto document = nlohmann::json::parse(json_text, nullptr, false);
+    std::vector<std::string> labels;
+    for (const auto& file : document["files"]) {
+        if (!file.contains("label") || !file["label"].is_string()) {
+            broken("a pair of files of a JSON comparison has no label");
+        }
+        labels.push_back(file["label"].get<std::string>());
+        for (const auto& change : file["changes"]) {
+            if (!change.contains("label") ||
+                !(change["label"].is_string() || change["label"].is_null())) {
+                broken("a change of a JSON comparison has no label");
+            }
+            if (change["label"].is_string()) {
+                labels.push_back(change["label"].get<std::string>());
+            }
+        }
+        labels.insert(labels.end(), file["bytes"].size(), "Other bytes");
+    }
+    if (text_labels(text) != labels) {
+        broken("a text comparison's headings and lines are not led by the JSON's labels");
+    }
+}
+
 }  // namespace
 
 void broken(const char* promise) {
@@ -467,13 +511,13 @@ void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Ru
     if (!holds_only_short_lines(shown)) {
         broken("a text comparison has a line longer than 79 columns or not ended");
     }
-    if (comparison.same()
-            ? shown != "Nothing differs.\n"
-            : lines_starting(shown, "File ") != comparison.files.size() ||
-                  lines_starting(shown, "Header: file ") != comparison.header.size()) {
+    if (comparison.same() ? shown != "Nothing differs.\n"
+                          : lines_starting(shown, "File ") != comparison.files.size() ||
+                                lines_starting(shown, "Header: at ") != comparison.header.size()) {
         broken("a text comparison heads other than each pair of files and header run that differ");
     }
     check_comparison_document(json.output.text(), comparison, before, after);
+    check_comparison_labels(shown, json.output.text());
 }
 
 void check_same_run(const Run& run, const Run& other, const char* promise) {

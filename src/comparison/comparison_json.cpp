@@ -19,11 +19,23 @@ void write_hex(JsonWriter& json, std::string_view key, std::span<const std::uint
     json.hex(bytes.subspan(run.offset, run.size));
 }
 
-// The change's field and its old and new values, each written by `write_value` from its record.
+// The change's label as the text's line begins with it, or null where the file's label says it.
+void write_label(JsonWriter& json, const std::string& label) {
+    json.key("label");
+    if (label.empty()) {
+        json.null();
+    } else {
+        json.string(label);
+    }
+}
+
+// The change's field, its label and its old and new values, each written by `write_value` from
+// its record.
 template <typename WriteValue>
-void write_values(JsonWriter& json, std::string_view field, const SlotRecord& before,
-                  const SlotRecord& after, WriteValue write_value) {
+void write_values(JsonWriter& json, std::string_view field, const std::string& label,
+                  const SlotRecord& before, const SlotRecord& after, WriteValue write_value) {
     json.member("field", field);
+    write_label(json, label);
     json.key("old");
     write_value(before);
     json.key("new");
@@ -40,16 +52,18 @@ void write_names(JsonWriter& json, std::string_view key, const std::vector<std::
     json.end_array();
 }
 
-void write_owned(JsonWriter& json, std::string_view field, const Change& change,
-                 std::string_view (*name)(std::size_t row)) {
+void write_owned(JsonWriter& json, std::string_view field, const std::string& label,
+                 const Change& change, std::string_view (*name)(std::size_t row)) {
     json.member("field", field);
+    write_label(json, label);
     write_names(json, "gained", change.gained, name);
     write_names(json, "lost", change.lost, name);
 }
 
-void write_items(JsonWriter& json, const Change& change, const SlotRecord& before,
-                 const SlotRecord& after) {
+void write_items(JsonWriter& json, const std::string& label, const Change& change,
+                 const SlotRecord& before, const SlotRecord& after) {
     json.member("field", "items");
+    write_label(json, label);
     json.key("changed");
     json.begin_array();
     for (const std::size_t id : change.changed) {
@@ -62,16 +76,18 @@ void write_items(JsonWriter& json, const Change& change, const SlotRecord& befor
     json.end_array();
 }
 
-void write_change(JsonWriter& json, const Change& change, const SlotRecord& before,
-                  const SlotRecord& after) {
+void write_change(JsonWriter& json, const FileComparison& pair, const Change& change) {
+    const SlotRecord& before = *pair.old_record;
+    const SlotRecord& after = *pair.new_record;
+    const std::string label = change_label(pair, change);
     json.begin_object();
     switch (change.kind) {
         case ChangeKind::InUse:
-            write_values(json, "in_use", before, after,
+            write_values(json, "in_use", label, before, after,
                          [&json](const SlotRecord& r) { json.boolean(r.in_use); });
             break;
         case ChangeKind::Name:
-            write_values(json, "name", before, after, [&json](const SlotRecord& r) {
+            write_values(json, "name", label, before, after, [&json](const SlotRecord& r) {
                 if (r.in_use) {
                     json.string(slot_name(r));
                 } else {
@@ -80,13 +96,13 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
             });
             break;
         case ChangeKind::PlayTime:
-            write_values(json, "play_time", before, after, [&json](const SlotRecord& r) {
+            write_values(json, "play_time", label, before, after, [&json](const SlotRecord& r) {
                 write_play_time_value(json, r.play_time);
             });
             break;
         case ChangeKind::Number: {
             const NumberField& field = NUMBER_FIELDS[change.index];
-            write_values(json, field.key, before, after,
+            write_values(json, field.key, label, before, after,
                          [&json, &field](const SlotRecord& r) { json.number(field.value(r)); });
             break;
         }
@@ -96,7 +112,7 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
             field.append(stat_source_name(stat_source_at(index)).key);
             field.push_back('.');
             field.append(stat_name(stat_at(index)).key);
-            write_values(json, field, before, after,
+            write_values(json, field, label, before, after,
                          [&json, index](const SlotRecord& r) { json.number(r.stat_block[index]); });
             break;
         }
@@ -104,24 +120,24 @@ void write_change(JsonWriter& json, const Change& change, const SlotRecord& befo
             const EquipmentField& field = EQUIPMENT_FIELDS[change.index];
             std::string key = "equipment.";
             key.append(field.key);
-            write_values(json, key, before, after, [&json, &field](const SlotRecord& r) {
+            write_values(json, key, label, before, after, [&json, &field](const SlotRecord& r) {
                 write_equipped_value(json, r.*field.stored, field.shown(r.*field.stored));
             });
             break;
         }
         case ChangeKind::DssCards:
-            write_owned(json, "dss_cards", change,
+            write_owned(json, "dss_cards", label, change,
                         [](std::size_t row) { return CARD_TABLE[row].name; });
             break;
         case ChangeKind::Items:
-            write_items(json, change, before, after);
+            write_items(json, label, change, before, after);
             break;
         case ChangeKind::Relics:
-            write_owned(json, "relics", change,
+            write_owned(json, "relics", label, change,
                         [](std::size_t row) { return RELIC_TABLE[row].name; });
             break;
         case ChangeKind::Checksum:
-            write_values(json, "checksum", before, after,
+            write_values(json, "checksum", label, before, after,
                          [&json](const SlotRecord& r) { write_checksum_value(json, r); });
             break;
     }
@@ -132,10 +148,11 @@ void write_file(JsonWriter& json, const FileComparison& pair) {
     json.begin_object();
     json.member("old_file", pair.old_file + 1);
     json.member("new_file", pair.new_file + 1);
+    json.member("label", file_label(pair));
     json.key("changes");
     json.begin_array();
     for (const Change& change : pair.changes) {
-        write_change(json, change, *pair.old_record, *pair.new_record);
+        write_change(json, pair, change);
     }
     json.end_array();
     json.key("bytes");

@@ -100,11 +100,21 @@ void Lines::end_line() {
     clear();
 }
 
+// Writes an offset in hexadecimal as the bytes are, lower-case, in two digits at least: "0x03",
+// "0x32a".
+void write_offset(Line& line, std::size_t offset) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, offset, 16).ptr;
+    line << (end - digits < 2 ? "0x0" : "0x")
+         << std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
 // Writes the offsets of a run of `length` bytes from `first`: "FIRST" or "FIRST-LAST".
-void write_offsets(Lines& lines, std::size_t first, std::size_t length) {
-    lines << first;
+void write_offsets(Line& line, std::size_t first, std::size_t length) {
+    write_offset(line, first);
     if (length > 1) {
-        lines << "-" << (first + length - 1);
+        line << "-";
+        write_offset(line, first + length - 1);
     }
 }
 
@@ -135,7 +145,9 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     lines << ":";
     lines.end_line();
     for (std::size_t from = 0; from < run.size; from += BYTES_PER_ROW) {
-        lines << "    " << (run.offset + from) << ": ";
+        lines << "    ";
+        write_offset(lines, run.offset + from);
+        lines << ": ";
         write_hex(lines, before, run, from, BYTES_PER_ROW);
         lines << ARROW;
         write_hex(lines, after, run, from, BYTES_PER_ROW);
@@ -143,16 +155,31 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     }
 }
 
+// "  Other bytes: at FIRST-LAST in the file (FIRST-LAST in the save)", each side's save named
+// when two files of other numbers are compared; broken before the new save's offsets, under the
+// text after the label, where they would pass the width.
 void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
-    lines << "  Other bytes: slot ";
+    constexpr std::string_view LABEL = "  Other bytes: ";
+    lines << LABEL << "at ";
     write_offsets(lines, run.offset, run.size);
-    lines << (pair.old_file == pair.new_file ? " (file " : " (old file ");
+    lines << " in the file (";
     write_offsets(lines, slot_start(pair.old_file) + run.offset, run.size);
-    if (pair.old_file != pair.new_file) {
-        lines << ", new file ";
-        write_offsets(lines, slot_start(pair.new_file) + run.offset, run.size);
+    if (pair.old_file == pair.new_file) {
+        lines << " in the save)";
+    } else {
+        lines << " in the old save,";
+        Line new_save;
+        write_offsets(new_save, slot_start(pair.new_file) + run.offset, run.size);
+        new_save << " in the new save)";
+        // A space before it, and the colon after it at least.
+        if (lines.width() + 1 + new_save.width() + 1 > MAX_WIDTH) {
+            lines.end_line();
+            lines << std::string(LABEL.size(), ' ');
+        } else {
+            lines << " ";
+        }
+        lines << new_save.text();
     }
-    lines << ")";
     write_run_bytes(lines, pair.old_record->raw, pair.new_record->raw, run);
 }
 
@@ -212,50 +239,48 @@ void write_owned(Lines& lines, std::string_view label, const Change& change,
                });
 }
 
-void write_change(Lines& lines, const Change& change, const SlotRecord& before,
-                  const SlotRecord& after) {
+// Writes the change's line, or lines, led by its label.
+void write_change(Lines& lines, std::string_view label, const Change& change,
+                  const SlotRecord& before, const SlotRecord& after) {
     switch (change.kind) {
         case ChangeKind::InUse:
             return;  // said by the file's heading, the name with it
         case ChangeKind::Name:
-            if (before.in_use == after.in_use) {
-                write_values(lines, "Name", shown_name(before), shown_name(after));
+            if (!label.empty()) {
+                write_values(lines, label, shown_name(before), shown_name(after));
             }
             return;
         case ChangeKind::PlayTime:
-            write_values(lines, "Elapsed time", play_time_text(before.play_time),
+            write_values(lines, label, play_time_text(before.play_time),
                          play_time_text(after.play_time));
             return;
         case ChangeKind::Number: {
             const NumberField& field = NUMBER_FIELDS[change.index];
-            write_numbers(lines, field.label, field.value(before), field.value(after));
+            write_numbers(lines, label, field.value(before), field.value(after));
             return;
         }
         case ChangeKind::Stat:
-            lines << "  " << stat_name(stat_at(change.index)).key << " "
-                  << stat_source_name(stat_source_at(change.index)).label << ": "
-                  << before.stat_block[change.index] << ARROW << after.stat_block[change.index];
-            lines.end_line();
+            write_numbers(lines, label, before.stat_block[change.index],
+                          after.stat_block[change.index]);
             return;
         case ChangeKind::Equipment: {
             const EquipmentField& field = EQUIPMENT_FIELDS[change.index];
-            write_values(lines, field.label, field.shown(before.*field.stored),
+            write_values(lines, label, field.shown(before.*field.stored),
                          field.shown(after.*field.stored));
             return;
         }
         case ChangeKind::DssCards:
-            write_owned(lines, "DSS cards", change,
-                        [](std::size_t row) { return CARD_TABLE[row].name; });
+            write_owned(lines, label, change, [](std::size_t row) { return CARD_TABLE[row].name; });
             return;
         case ChangeKind::Items:
-            write_list(lines, "Items", change.changed.size(), [&](Line& entry, std::size_t i) {
+            write_list(lines, label, change.changed.size(), [&](Line& entry, std::size_t i) {
                 const std::size_t id = change.changed[i];
                 entry << ITEM_TABLE[id].name << " " << before.item_counts[id] << ARROW
                       << after.item_counts[id];
             });
             return;
         case ChangeKind::Relics:
-            write_owned(lines, "Relics", change,
+            write_owned(lines, label, change,
                         [](std::size_t row) { return RELIC_TABLE[row].name; });
             return;
         case ChangeKind::Checksum:
@@ -267,17 +292,14 @@ void write_change(Lines& lines, const Change& change, const SlotRecord& before,
 void write_file(Lines& lines, const FileComparison& pair) {
     const SlotRecord& before = *pair.old_record;
     const SlotRecord& after = *pair.new_record;
-    lines << "File " << (pair.old_file + 1);
-    if (pair.new_file != pair.old_file) {
-        lines << " -> file " << (pair.new_file + 1);
+    std::string heading;
+    for (const char c : file_label(pair)) {
+        append_utf8(heading, static_cast<unsigned char>(c));  // a name's 0xA0 and up too
     }
-    lines << ": " << shown_name_or_no_file(before);
-    if (before.in_use != after.in_use) {
-        lines << ARROW << shown_name_or_no_file(after);
-    }
+    lines << heading;
     lines.end_line();
     for (const Change& change : pair.changes) {
-        write_change(lines, change, before, after);
+        write_change(lines, change_label(pair, change), change, before, after);
     }
     for (const ByteRange run : pair.bytes) {
         write_slot_run(lines, pair, run);
@@ -298,8 +320,9 @@ std::string comparison_text(const Comparison& comparison) {
         write_file(lines, pair);
     }
     for (const ByteRange run : comparison.header) {
-        lines << "Header: file ";
+        lines << "Header: at ";
         write_offsets(lines, run.offset, run.size);
+        lines << " in the save";
         write_run_bytes(lines, *comparison.old_header, *comparison.new_header, run);
     }
     return out;

@@ -85,15 +85,19 @@ std::string sum(int value) {
 }
 
 std::string checksum_change(int before, int after) {
-    return R"({"field":"checksum","old":)" + sum(before) + R"(,"new":)" + sum(after) + "}";
+    return R"({"field":"checksum","label":"Checksum","old":)" + sum(before) + R"(,"new":)" +
+           sum(after) + "}";
 }
 
-// The document of one changed pair of files, the same number on both sides unless given.
-std::string one_file(const std::string& changes, const std::string& bytes = "", int old_file = 1,
+// The document of one changed pair of files, headed `label`, the same number on both sides
+// unless given.
+std::string one_file(const std::string& changes, const std::string& bytes = "",
+                     const std::string& label = "File 1: MIRA", int old_file = 1,
                      int new_file = 0) {
     return R"({"same":false,"header":[],"files":[{"old_file":)" + std::to_string(old_file) +
            R"(,"new_file":)" + std::to_string(new_file == 0 ? old_file : new_file) +
-           R"(,"changes":[)" + changes + R"(],"bytes":[)" + bytes + "]}]}";
+           R"(,"label":")" + label + R"(","changes":[)" + changes + R"(],"bytes":[)" + bytes +
+           "]}]}";
 }
 
 std::string raw_bytes(int slot_offset, int old_offset, int new_offset, const std::string& before,
@@ -121,19 +125,24 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
          R"({"same":true,"header":[],"files":[]})", 0},
         {"a number", base, changed(base, [](SaveFixture& s) { file_1(s).level = 42; }),
          level_up + "  Checksum: stored 222 -> 223, calculated 222 -> 223, matches\n",
-         one_file(R"({"field":"level","old":41,"new":42},)" + checksum_change(222, 223)), 1},
+         one_file(R"({"field":"level","label":"Level","old":41,"new":42},)" +
+                  checksum_change(222, 223)),
+         1},
         {"the name", base,
          changed(base, [](SaveFixture& s) { file_1(s).name = fixture::name_of("MARA"); }),
          "File 1: MIRA\n  Name: MIRA -> MARA\n"
          "  Checksum: stored 222 -> 214, calculated 222 -> 214, matches\n",
-         one_file(R"({"field":"name","old":"MIRA","new":"MARA"},)" + checksum_change(222, 214)), 1},
+         one_file(R"({"field":"name","label":"Name","old":"MIRA","new":"MARA"},)" +
+                  checksum_change(222, 214)),
+         1},
         {"the play time", base,
          changed(base, [](SaveFixture& s) { file_1(s).play_time = 1685820; }),
          "File 1: MIRA\n  Elapsed time: 07:40:00 -> 07:48:17\n"
          "  Checksum: stored 222 -> 207, calculated 222 -> 207, matches\n",
-         one_file(R"({"field":"play_time","old":{"frames":1656000,"text":"07:40:00"},)"
-                  R"("new":{"frames":1685820,"text":"07:48:17"}},)" +
-                  checksum_change(222, 207)),
+         one_file(
+             R"({"field":"play_time","label":"Elapsed time","old":{"frames":1656000,"text":"07:40:00"},)"
+             R"("new":{"frames":1685820,"text":"07:48:17"}},)" +
+             checksum_change(222, 207)),
          1},
         {"two stats, in the dump's order", base,
          changed(base,
@@ -143,16 +152,17 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                  }),
          "File 1: MIRA\n  STR Base: 97 -> 98\n  DEF DSS: 0 -> 5\n"
          "  Checksum: stored 222 -> 228, calculated 222 -> 228, matches\n",
-         one_file(R"({"field":"stats.base.STR","old":97,"new":98},)"
-                  R"({"field":"stats.dss.DEF","old":0,"new":5},)" +
+         one_file(R"({"field":"stats.base.STR","label":"STR Base","old":97,"new":98},)"
+                  R"({"field":"stats.dss.DEF","label":"DEF DSS","old":0,"new":5},)" +
                   checksum_change(222, 228)),
          1},
         {"an equipped item", base, changed(base, [](SaveFixture& s) { file_1(s).armor = 200; }),
          "File 1: MIRA\n  Armor: Dark Armor -> Unknown (200)\n"
          "  Checksum: stored 222 -> 156, calculated 222 -> 156, matches\n",
-         one_file(R"({"field":"equipment.armor","old":{"stored":10,"name":"Dark Armor"},)"
-                  R"j("new":{"stored":200,"name":"Unknown (200)"}},)j" +
-                  checksum_change(222, 156)),
+         one_file(
+             R"({"field":"equipment.armor","label":"Armor","old":{"stored":10,"name":"Dark Armor"},)"
+             R"j("new":{"stored":200,"name":"Unknown (200)"}},)j" +
+             checksum_change(222, 156)),
          1},
         {"a card gained and one lost, the sum unchanged", base,
          changed(base,
@@ -161,7 +171,9 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      file_1(s).cards_owned[1] = 1;
                  }),
          "File 1: MIRA\n  DSS cards: + Serpent, - Salamander\n",
-         one_file(R"({"field":"dss_cards","gained":["Serpent"],"lost":["Salamander"]})"), 1},
+         one_file(
+             R"({"field":"dss_cards","label":"DSS cards","gained":["Serpent"],"lost":["Salamander"]})"),
+         1},
         {"two item counts", base,
          changed(base,
                  [](SaveFixture& s) {
@@ -169,7 +181,7 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      file_1(s).item_counts[51] = 1;
                  }),
          "File 1: MIRA\n  Items: Potion 3 -> 2, Heart 0 -> 1\n",
-         one_file(R"({"field":"items","changed":[)"
+         one_file(R"({"field":"items","label":"Items","changed":[)"
                   R"({"id":41,"name":"Potion","class":"Usable Items","old":3,"new":2},)"
                   R"({"id":51,"name":"Heart","class":"Usable Items","old":0,"new":1}]})"),
          1},
@@ -180,12 +192,14 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      file_1(s).relics_owned[1] = 1;
                  }),
          "File 1: MIRA\n  Relics: + Double Jump, - Dash Boots\n",
-         one_file(R"({"field":"relics","gained":["Double Jump"],"lost":["Dash Boots"]})"), 1},
+         one_file(
+             R"({"field":"relics","label":"Relics","gained":["Double Jump"],"lost":["Dash Boots"]})"),
+         1},
         {"the stored checksum alone", base,
          changed(base, [](SaveFixture& s) { s.stored_checksums[0] = 7; }),
          "File 1: MIRA\n  Checksum: stored 222 -> 7, calculated 222 -> 222, "
          "matches -> does not match\n",
-         one_file(R"({"field":"checksum","old":)" + sum(222) +
+         one_file(R"({"field":"checksum","label":"Checksum","old":)" + sum(222) +
                   R"(,"new":{"stored":7,"calculated":222,"matches":false}})"),
          1},
         {"a card byte 1 -> 2 and the bytes before it, one run across the fields", base,
@@ -196,12 +210,13 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      file_1(s).raw[779] = 0xFF;
                  }),
          "File 1: MIRA\n  Checksum: stored 222 -> 221, calculated 222 -> 221, matches\n"
-         "  Other bytes: slot 778-780 (file 794-796): 00 00 01 -> ff ff 02\n",
+         "  Other bytes: at 0x30a-0x30c in the file (0x31a-0x31c in the save):\n"
+         "    0x30a: 00 00 01 -> ff ff 02\n",
          one_file(checksum_change(222, 221), raw_bytes(778, 794, 794, "000001", "ffff02")), 1},
         {"the count of item id 0, which is no item", base,
          changed(base, [](SaveFixture& s) { file_1(s).item_counts[0] = 4; }),
          "File 1: MIRA\n  Checksum: stored 222 -> 226, calculated 222 -> 226, matches\n"
-         "  Other bytes: slot 900 (file 916): 00 -> 04\n",
+         "  Other bytes: at 0x384 in the file (0x394 in the save): 00 -> 04\n",
          one_file(checksum_change(222, 226), raw_bytes(900, 916, 916, "00", "04")), 1},
         {"name bytes after the terminator, which is 0xC0 now", base,
          changed(base,
@@ -209,7 +224,7 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      fixture::set_stored_name(file_1(s), {13, 9, 18, 1, 0xC0, 7, 0, 0});
                  }),
          "File 1: MIRA\n  Checksum: stored 222 -> 165, calculated 222 -> 165, matches\n"
-         "  Other bytes: slot 5-6 (file 21-22): 00 00 -> c0 07\n",
+         "  Other bytes: at 0x05-0x06 in the file (0x15-0x16 in the save): 00 00 -> c0 07\n",
          one_file(checksum_change(222, 165), raw_bytes(5, 21, 21, "0000", "c007")), 1},
         {"a file started", base,
          changed(base,
@@ -218,13 +233,14 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      s.slots[2]->name = fixture::name_of("WREN");
                  }),
          "File 3: no file -> WREN\n",
-         one_file(R"({"field":"in_use","old":false,"new":true},)"
-                  R"({"field":"name","old":null,"new":"WREN"})",
-                  "", 3),
+         one_file(R"({"field":"in_use","label":null,"old":false,"new":true},)"
+                  R"({"field":"name","label":null,"old":null,"new":"WREN"})",
+                  "", "File 3: no file -> WREN", 3),
          1},
         {"a file erased", base, SaveFixture{}, "File 1: MIRA -> no file\n",
-         one_file(R"({"field":"in_use","old":true,"new":false},)"
-                  R"({"field":"name","old":"MIRA","new":null})"),
+         one_file(R"({"field":"in_use","label":null,"old":true,"new":false},)"
+                  R"({"field":"name","label":null,"old":"MIRA","new":null})",
+                  "", "File 1: MIRA -> no file"),
          1},
         {"bytes of a file not in use", base,
          changed(base,
@@ -235,8 +251,9 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      s.stored_checksums[1] = 0;
                  }),
          "File 2: no file\n"
-         "  Other bytes: slot 100-103 (file 1092-1095): 00 00 00 00 -> 01 02 03 04\n",
-         one_file("", raw_bytes(100, 1092, 1092, "00000000", "01020304"), 2), 1},
+         "  Other bytes: at 0x64-0x67 in the file (0x444-0x447 in the save):\n"
+         "    0x64: 00 00 00 00 -> 01 02 03 04\n",
+         one_file("", raw_bytes(100, 1092, 1092, "00000000", "01020304"), "File 2: no file", 2), 1},
         {"a run too long for one line", base,
          changed(base,
                  [](SaveFixture& s) {
@@ -246,14 +263,14 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      s.stored_checksums[1] = 0;
                  }),
          "File 2: no file\n"
-         "  Other bytes: slot 200-219 (file 1192-1211):\n"
-         "    200: 00 00 00 00 00 00 00 00 -> 01 02 03 04 05 06 07 08\n"
-         "    208: 00 00 00 00 00 00 00 00 -> 09 0a 0b 0c 0d 0e 0f 10\n"
-         "    216: 00 00 00 00 -> 11 12 13 14\n",
+         "  Other bytes: at 0xc8-0xdb in the file (0x4a8-0x4bb in the save):\n"
+         "    0xc8: 00 00 00 00 00 00 00 00 -> 01 02 03 04 05 06 07 08\n"
+         "    0xd0: 00 00 00 00 00 00 00 00 -> 09 0a 0b 0c 0d 0e 0f 10\n"
+         "    0xd8: 00 00 00 00 -> 11 12 13 14\n",
          one_file("",
                   raw_bytes(200, 1192, 1192, std::string(40, '0'),
                             "0102030405060708090a0b0c0d0e0f1011121314"),
-                  2),
+                  "File 2: no file", 2),
          1},
         {"a run of exactly two rows, and no row after them", base,
          changed(base,
@@ -264,13 +281,13 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      s.stored_checksums[1] = 0;
                  }),
          "File 2: no file\n"
-         "  Other bytes: slot 200-215 (file 1192-1207):\n"
-         "    200: 00 00 00 00 00 00 00 00 -> 01 02 03 04 05 06 07 08\n"
-         "    208: 00 00 00 00 00 00 00 00 -> 09 0a 0b 0c 0d 0e 0f 10\n",
+         "  Other bytes: at 0xc8-0xd7 in the file (0x4a8-0x4b7 in the save):\n"
+         "    0xc8: 00 00 00 00 00 00 00 00 -> 01 02 03 04 05 06 07 08\n"
+         "    0xd0: 00 00 00 00 00 00 00 00 -> 09 0a 0b 0c 0d 0e 0f 10\n",
          one_file(
              "",
              raw_bytes(200, 1192, 1192, std::string(32, '0'), "0102030405060708090a0b0c0d0e0f10"),
-             2),
+             "File 2: no file", 2),
          1},
         // Each line of the list exactly 79 columns wide: the first ends in a comma, the second
         // in the last entry.
@@ -285,7 +302,8 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
          "  DSS cards: + Serpent, + Mandragora, + Cockatrice, + Manticore, + Thunderbird,\n"
          "    + Unicorn, + Black Dog, + Mercury, + Venus, + Jupiter, + Mars, - Salamander\n"
          "  Checksum: stored 222 -> 232, calculated 222 -> 232, matches\n",
-         one_file(R"({"field":"dss_cards","gained":["Serpent","Mandragora","Cockatrice",)"
+         one_file(R"({"field":"dss_cards","label":"DSS cards","gained":["Serpent","Mandragora",)"
+                  R"("Cockatrice",)"
                   R"("Manticore","Thunderbird","Unicorn","Black Dog","Mercury","Venus",)"
                   R"("Jupiter","Mars"],"lost":["Salamander"]},)" +
                   checksum_change(222, 232)),
@@ -297,7 +315,8 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
                      s.header[5] = 0x01;
                      s.header[6] = 0x02;
                  }),
-         "Header: file 3: 00 -> ff\nHeader: file 5-6: 00 00 -> 01 02\n",
+         "Header: at 0x03 in the save: 00 -> ff\nHeader: at 0x05-0x06 in the save: 00 00 -> 01 "
+         "02\n",
          R"({"same":false,"header":[{"offset":3,"old":"00","new":"ff"},)"
          R"({"offset":5,"old":"0000","new":"0102"}],"files":[]})",
          1},
@@ -314,9 +333,11 @@ TEST(ComparisonTest, EachPairShowsItsChangesAndOtherBytesWithItsStatus) {
          {},
          "File 1 -> file 2: MIRA\n  Level: 41 -> 42\n"
          "  Checksum: stored 222 -> 228, calculated 222 -> 228, matches\n"
-         "  Other bytes: slot 20 (old file 36, new file 1012): 00 -> 05\n",
-         one_file(R"({"field":"level","old":41,"new":42},)" + checksum_change(222, 228),
-                  raw_bytes(20, 36, 1012, "00", "05"), 1, 2),
+         "  Other bytes: at 0x14 in the file (0x24 in the old save,\n"
+         "               0x3f4 in the new save): 00 -> 05\n",
+         one_file(
+             R"({"field":"level","label":"Level","old":41,"new":42},)" + checksum_change(222, 228),
+             raw_bytes(20, 36, 1012, "00", "05"), "File 1 -> file 2: MIRA", 1, 2),
          1,
          FilePair{0, 1},
          true},
@@ -479,10 +500,46 @@ std::size_t columns(const std::string& line) {
     }));
 }
 
+// What leads the text's lines of headings and changes, in order: each heading whole, "Header"
+// for each of the header's, and the label of each line of a file's, up to its colon. The lines
+// under them, a list's continued and a run's rows, are left out.
+std::vector<std::string> text_labels(const std::string& text) {
+    std::vector<std::string> labels;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with("Header: ")) {
+            labels.emplace_back("Header");
+        } else if (!line.starts_with(' ')) {
+            labels.push_back(line);
+        } else if (line.size() > 2 && line[2] != ' ') {
+            labels.push_back(line.substr(2, line.find(':') - 2));
+        }
+    }
+    return labels;
+}
+
+// The same from the JSON: each file's label and its changes' labels but those that are null (the
+// heading says them), "Other bytes" for each run, then "Header" for each of the header's runs.
+std::vector<std::string> json_labels(const Json& document) {
+    std::vector<std::string> labels;
+    for (const Json& file : document["files"]) {
+        labels.push_back(file["label"]);
+        for (const Json& change : file["changes"]) {
+            if (!change["label"].is_null()) labels.push_back(change["label"]);
+        }
+        labels.insert(labels.end(), file["bytes"].size(), "Other bytes");
+    }
+    labels.insert(labels.end(), document["header"].size(), "Header");
+    return labels;
+}
+
 // On random pairs: every byte of the save area that differs is accounted for exactly once, by a
 // listed change or in a run of other bytes; runs hold only bytes that differ and are as long as
 // they can be; each change is what the two dumps show of its field, and no field the dumps show
-// changed is left out; the JSON's runs hold the files' bytes; every text line fits 79 columns.
+// changed is left out; the JSON's runs hold the files' bytes; every text line fits 79 columns,
+// and the text heads its files and begins its lines with the labels that the JSON gives them.
 TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
     std::mt19937 random(20261223);
     for (int round = 0; round < 300; ++round) {
@@ -576,7 +633,9 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
             const Json expected = expected_changes(old_dump["slots"][files_compared.old_file],
                                                    new_dump["slots"][files_compared.new_file]);
             const Json& listed_file = document["files"][listed - 1];
-            EXPECT_EQ(listed_file["changes"], expected);
+            Json unlabelled = listed_file["changes"];
+            for (Json& change : unlabelled) change.erase("label");
+            EXPECT_EQ(unlabelled, expected);
             for (const Json& run : listed_file["bytes"]) {
                 const std::size_t slot_offset = run["slot_offset"];
                 EXPECT_EQ(run["old_offset"], slot_start(files_compared.old_file) + slot_offset);
@@ -597,6 +656,9 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
             line_start = at + 1;
         }
         EXPECT_EQ(line_start, text.size());
+        if (!comparison.same()) {
+            EXPECT_EQ(text_labels(text), json_labels(document)) << text;
+        }
     }
 }
 

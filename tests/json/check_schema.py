@@ -473,8 +473,9 @@ def with_change(field, change):
 
 FIRST_FILE = ["files", 0]
 # Made from the comparison of the demo save with itself played on (played-on.json): its header
-# has one run; in file 1 play_time, level, experience, equipment.armor, dss_cards, items, relics
-# and checksum change and one other byte differs; file 2 is erased and file 3 started. Where each
+# has one run; file 1 is labelled "File 1: MIRA", in it play_time, level, experience,
+# equipment.armor, dss_cards, items, relics and checksum change and one other byte differs; file
+# 2 is erased and file 3 started. Where each
 # fault must be reported: a path, or the field whose first change in file 1 it is in.
 WRONG_COMPARISONS = [
     ("a missing key", remove_at(["header"]), []),
@@ -520,6 +521,29 @@ WRONG_COMPARISONS = [
      lambda d: at(d, ["files", 1, "changes", 0]).update(old=1), ["files", 1, "changes", 0]),
     ("matches as text",
      with_change("checksum", lambda c: c["new"].update(matches="true")), "checksum"),
+    ("a file without its label", remove_at(FIRST_FILE + ["label"]), FIRST_FILE),
+    ("a file labelled by its number alone", set_at(FIRST_FILE + ["label"], "File 1"),
+     FIRST_FILE + ["label"]),
+    ("a file labelled as another", set_at(FIRST_FILE + ["label"], "File 2: MIRA"), FIRST_FILE),
+    ("one file labelled as a pair", set_at(FIRST_FILE + ["label"], "File 1 -> file 1: MIRA"),
+     FIRST_FILE),
+    ("a control character in a file's label", set_at(FIRST_FILE + ["label"], "File 1: MI\x1bRA"),
+     FIRST_FILE + ["label"]),
+    ("a change without its label", with_change("level", lambda c: c.pop("label")), "level"),
+    ("a number labelled as another",
+     with_change("level", lambda c: c.update(label="Experience")), "level"),
+    ("a stat labelled by its key",
+     with_change("level", lambda c: c.update(field="stats.base.STR", label="stats.base.STR")),
+     "level"),
+    ("armor labelled as an arm",
+     with_change("equipment.armor", lambda c: c.update(label="Arm 1")), "equipment.armor"),
+    ("the items labelled as the cards",
+     with_change("items", lambda c: c.update(label="DSS cards")), "items"),
+    ("a label for the mark of a file in use on one side only",
+     lambda d: at(d, ["files", 1, "changes", 0]).update(label="In use"),
+     ["files", 1, "changes", 0]),
+    ("the name of a file erased labelled as a change of name",
+     lambda d: at(d, ["files", 1, "changes", 1]).update(label="Name"), ["files", 1, "changes", 1]),
 ]
 
 

@@ -914,8 +914,8 @@ const groups = {
     const at = (name) => path.join(dir, name);
     const COMPARE = '#compare-file';
 
-    // What the page shows, read back as expected_comparisons.mjs writes it: offsets as numbers,
-    // bytes as hexadecimal digits without the spaces between them.
+    // What the page shows, read back as expected_comparisons.mjs writes it: offsets as they are
+    // shown, bytes as hexadecimal digits without the spaces between them.
     const shown = (page) => page.evaluate(() => [...document.querySelectorAll(
       '#comparison-result > section')].map((section) => ({
       heading: section.querySelector('h3').textContent,
@@ -924,9 +924,11 @@ const groups = {
         li.querySelector('.values')?.textContent ?? null,
         [...li.querySelectorAll('li')].map((e) => e.textContent)]),
       note: section.querySelector(':scope > p')?.textContent ?? null,
+      heads: [...section.querySelectorAll('table thead tr:last-child th')].map((th) =>
+        th.textContent),
       rows: [...section.querySelectorAll('table tbody tr')].map((tr) =>
         [...tr.cells].map((cell) => (cell.classList.contains('hex')
-          ? cell.textContent.replace(/\s/g, '') : Number(cell.textContent)))),
+          ? cell.textContent.replace(/\s/g, '') : cell.textContent))),
     })));
 
     // Chooses `newName` to compare the open save `oldName` with, and checks that the page shows

@@ -34,14 +34,16 @@ async function compareWith(file) {
   bringUp(compareInput.closest('.compare'), comparisonSection);
 }
 
-const ARROW = ' → ';
+// The comparison is in the program's words: each file and change by the label that the core
+// gives it in the JSON, old and new apart as the program's text has them.
+const ARROW = ' -> ';
 const hexBytes = (hex) => hex.match(/../g).join(' ');
+// An offset as the program's text writes it: in hexadecimal, lower-case, in two digits at least.
+const hexOffset = (offset) => `0x${offset.toString(16).padStart(2, '0')}`;
 
 // A changed field's value as the JSON holds it: a name, a number, a play time or something
-// worn; a side not in use has no name.
+// worn.
 function valueText(value) {
-  if (value === null) return 'no file';
-  if (typeof value === 'boolean') return value ? 'in use' : 'not in use';
   if (typeof value === 'string') return shownName(value);
   if (typeof value === 'number') return String(value);
   return 'text' in value ? value.text : value.name;
@@ -58,19 +60,17 @@ function valuesText(change) {
     (before.matches === after.matches ? '' : ARROW + matches(after));
 }
 
-// A change: the field by its key in the JSON, then old and new, or what was gained, lost or
-// changed in a list.
+// A change: its label, then old and new, or what was gained (+), lost (-) or changed in a list.
 function changeEntry(change) {
   const made = element('li');
-  made.append(element('code', change.field, 'field'), ':');
+  made.append(element('span', change.label, 'field'), ':');
   if ('old' in change) {
     made.append(' ', element('span', valuesText(change), 'values'));
   }
-  const listed = [];
-  if (change.gained?.length) listed.push(`gained: ${change.gained.join(', ')}`);
-  if (change.lost?.length) listed.push(`lost: ${change.lost.join(', ')}`);
+  const listed = [...(change.gained ?? []).map((name) => `+ ${name}`),
+    ...(change.lost ?? []).map((name) => `- ${name}`)];
   for (const item of change.changed ?? []) {
-    listed.push(`${item.name}: ${item.old}${ARROW}${item.new}`);
+    listed.push(`${item.name} ${item.old}${ARROW}${item.new}`);
   }
   if (listed.length > 0) {
     const list = element('ul');
@@ -81,7 +81,8 @@ function changeEntry(change) {
 }
 
 // Bytes in a table of their own box, which scrolls sideways rather than the page: a row for
-// each run, its first cell its offset (the row's heading), each side's bytes in hexadecimal.
+// each run, its first cell its first offset (the row's heading), then its others, each side's
+// bytes in hexadecimal.
 // `groups` heads the columns in groups of [label, columns], above `columns`.
 function byteTable(caption, groups, columns, rows) {
   const table = element('table', undefined, 'bytes');
@@ -103,9 +104,9 @@ function byteTable(caption, groups, columns, rows) {
   const body = table.createTBody();
   for (const {offsets, old, new: now} of rows) {
     const row = body.insertRow();
-    const first = element('th', String(offsets[0]), 'number');
+    const first = element('th', hexOffset(offsets[0]), 'number');
     first.scope = 'row';
-    row.append(first, ...offsets.slice(1).map((offset) => element('td', String(offset),
+    row.append(first, ...offsets.slice(1).map((offset) => element('td', hexOffset(offset),
       'number')));
     for (const hex of [old, now]) {
       const cell = element('td', undefined, 'hex');
@@ -141,29 +142,33 @@ function showComparison(status, newName) {
       (header ? ' and the header' : '') : 'the header') + ' changed.';
   const BYTES = [['Bytes', 2]];
   for (const pair of comparison.files) {
-    const title = pair.old_file === pair.new_file ? `File ${pair.old_file}`
-      : `File ${pair.old_file}${ARROW}file ${pair.new_file}`;
     const section = element('section', undefined, 'compared-file');
-    section.append(element('h3', title));
-    if (pair.changes.length > 0) {
+    section.append(element('h3', shownName(pair.label)));
+    // A change labelled null is said by the file's label: a file in use on one side only.
+    const shown = pair.changes.filter((change) => change.label !== null);
+    if (shown.length > 0) {
       const list = element('ul', undefined, 'changes');
-      list.append(...pair.changes.map(changeEntry));
+      list.append(...shown.map(changeEntry));
       section.append(part('Fields', list));
-    } else {
+    } else if (pair.changes.length === 0) {
       section.append(element('p', 'No field changed.'));
     }
     if (pair.bytes.length > 0) {
-      section.append(part(null, byteTable('Other bytes', [['Offset', 3], ...BYTES],
-        ['Slot', 'Old file', 'New file', 'Old', 'New'], pair.bytes.map((run) => ({
-          offsets: [run.slot_offset, run.old_offset, run.new_offset], old: run.old,
-          new: run.new})))));
+      // Each run in the file, and in the save; in each save when two files of other numbers are
+      // compared.
+      const one = pair.old_file === pair.new_file;
+      const saves = one ? ['In the save'] : ['In the old save', 'In the new save'];
+      section.append(part(null, byteTable('Other bytes', [['Offset', 1 + saves.length],
+        ...BYTES], ['In the file', ...saves, 'Old', 'New'], pair.bytes.map((run) => ({
+        offsets: [run.slot_offset, run.old_offset, ...(one ? [] : [run.new_offset])],
+        old: run.old, new: run.new})))));
     }
     comparisonResult.append(section);
   }
   if (header) {
     const section = element('section', undefined, 'compared-file');
     section.append(element('h3', 'Header'), part(null, byteTable('Header bytes',
-      [['Offset', 1], ...BYTES], ['File', 'Old', 'New'], comparison.header.map((run) => ({
+      [['Offset', 1], ...BYTES], ['In the save', 'Old', 'New'], comparison.header.map((run) => ({
         offsets: [run.offset], old: run.old, new: run.new})))));
     comparisonResult.append(section);
   }

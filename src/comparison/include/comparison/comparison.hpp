@@ -69,6 +69,15 @@ struct Comparison {
 Comparison compare_saves(const SaveArea& old_save, const SaveArea& new_save,
                          std::optional<FilePair> files = std::nullopt);
 
+// The words the text gives a compared pair of files and each of its changes, which the JSON
+// carries beside them, so that both say the same. Each is 8-bit text, as the JSON writer takes
+// it: a name's characters 0xA0 to 0xFF as those values, its control characters as '?'.
+// The pair's heading: "File K: NAME", "File K -> file L: NAME", "File K: NAME -> no file".
+std::string file_label(const FileComparison& pair);
+// What the change's line begins with, as "Level" or "STR Base"; empty for a change that the
+// pair's heading says, of a file in use on one side only.
+std::string change_label(const FileComparison& pair, const Change& change);
+
 // The comparison for a reader, in lines of at most 79 columns, names made safe for a terminal;
 // one line when nothing differs.
 std::string comparison_text(const Comparison& comparison);
