@@ -12,6 +12,7 @@
 #include "comparison/comparison.hpp"
 #include "slot_view/slot_view.hpp"
 #include "text/characters.hpp"
+#include "text/layout.hpp"
 
 namespace grimspire {
 namespace {
@@ -43,7 +44,17 @@ class Line {
     std::string_view text() const { return {buffer_.data(), used_}; }
     // Every character is one column, a name's characters of two bytes in UTF-8 too.
     std::size_t width() const;
-    void clear() { used_ = 0; }
+    void clear() {
+        used_ = 0;
+        shape_ = LineShape{};
+    }
+
+    // Where the line may break when it is laid out for a width: after its label, which the rest
+    // goes on under, in its prose, or where a cell ends.
+    void label_ends() { shape_.label_end = used_; }
+    void prose_begins() { shape_.prose_from = used_; }
+    void cell_ends() { shape_.add_break(used_); }
+    const LineShape& shape() const { return shape_; }
 
   private:
     Line& append_number(std::int64_t number);
@@ -51,6 +62,7 @@ class Line {
 
     std::array<char, 256> buffer_;
     std::size_t used_ = 0;
+    LineShape shape_;
 };
 
 Line& Line::operator<<(std::string_view text) {
@@ -84,19 +96,26 @@ std::size_t Line::width() const {
     }));
 }
 
-// The text, written line by line.
+// The text, written line by line, each laid out for the width (0: as it is).
 class Lines : public Line {
   public:
-    explicit Lines(std::string& out) : out_(out) {}
+    Lines(std::string& out, std::size_t width) : out_(out), width_(width) {}
     void end_line();
+    // What a list's lines stay within: W - 1 columns, 79 with no width.
+    std::size_t list_width() const { return width_ == 0 ? MAX_WIDTH : width_ - 1; }
 
   private:
     std::string& out_;
+    std::size_t width_;
 };
 
 void Lines::end_line() {
-    *this << "\n";
-    out_.append(text());
+    if (width_ == 0) {
+        *this << "\n";
+        out_.append(text());
+    } else {
+        append_laid_out(out_, text(), shape(), width_);
+    }
     clear();
 }
 
@@ -136,6 +155,8 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
     lines.end_line();
     for (std::size_t from = 0; from < run.size; from += BYTES_PER_ROW) {
         lines << "    " << (run.offset + from) << ": ";
+        lines.label_ends();
+        lines.prose_begins();
         write_hex(lines, before, run, from, BYTES_PER_ROW);
         lines << ARROW;
         write_hex(lines, after, run, from, BYTES_PER_ROW);
@@ -144,7 +165,10 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
 }
 
 void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
-    lines << "  Other bytes: slot ";
+    lines << "  Other bytes: ";
+    lines.label_ends();
+    lines.prose_begins();
+    lines << "slot ";
     write_offsets(lines, run.offset, run.size);
     lines << (pair.old_file == pair.new_file ? " (file " : " (old file ");
     write_offsets(lines, slot_start(pair.old_file) + run.offset, run.size);
@@ -163,20 +187,31 @@ std::string_view matches_text(const SlotRecord& record) {
 // "  LABEL: OLD -> NEW".
 void write_values(Lines& lines, std::string_view label, std::string_view before,
                   std::string_view after) {
-    lines << "  " << label << ": " << before << ARROW << after;
+    lines << "  " << label << ": ";
+    lines.label_ends();
+    lines.prose_begins();
+    lines << before << ARROW << after;
     lines.end_line();
 }
 void write_numbers(Lines& lines, std::string_view label, std::int64_t before, std::int64_t after) {
-    lines << "  " << label << ": " << before << ARROW << after;
+    lines << "  " << label << ": ";
+    lines.label_ends();
+    lines.prose_begins();
+    lines << before << ARROW << after;
     lines.end_line();
 }
 
 void write_checksum(Lines& lines, const SlotRecord& before, const SlotRecord& after) {
     const std::string_view was = matches_text(before);
     const std::string_view is = matches_text(after);
-    lines << "  Checksum: stored " << before.stored_checksum << ARROW << after.stored_checksum
-          << ", calculated " << slot_checksum(before.raw) << ARROW << slot_checksum(after.raw)
-          << ", " << was;
+    lines << "  Checksum: ";
+    lines.label_ends();
+    lines << "stored " << before.stored_checksum << ARROW << after.stored_checksum << ", ";
+    lines.cell_ends();
+    lines << "calculated " << slot_checksum(before.raw) << ARROW << slot_checksum(after.raw)
+          << ", ";
+    lines.cell_ends();
+    lines << was;
     if (was != is) {
         lines << ARROW << is;
     }
@@ -193,7 +228,7 @@ void write_list(Lines& lines, std::string_view label, std::size_t count, WriteEn
         entry.clear();
         write_entry(entry, i);
         const bool last = i + 1 == count;
-        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > MAX_WIDTH) {
+        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > lines.list_width()) {
             lines.end_line();
             lines << "   ";
         }
@@ -233,8 +268,10 @@ void write_change(Lines& lines, const Change& change, const SlotRecord& before,
         }
         case ChangeKind::Stat:
             lines << "  " << stat_name(stat_at(change.index)).key << " "
-                  << stat_source_name(stat_source_at(change.index)).label << ": "
-                  << before.stat_block[change.index] << ARROW << after.stat_block[change.index];
+                  << stat_source_name(stat_source_at(change.index)).label << ": ";
+            lines.label_ends();
+            lines.prose_begins();
+            lines << before.stat_block[change.index] << ARROW << after.stat_block[change.index];
             lines.end_line();
             return;
         case ChangeKind::Equipment: {
@@ -286,9 +323,9 @@ void write_file(Lines& lines, const FileComparison& pair) {
 
 }  // namespace
 
-std::string comparison_text(const Comparison& comparison) {
+std::string comparison_text(const Comparison& comparison, std::size_t width) {
     std::string out;
-    Lines lines(out);
+    Lines lines(out, width);
     if (comparison.same()) {
         lines << "Nothing differs.";
         lines.end_line();
@@ -298,7 +335,10 @@ std::string comparison_text(const Comparison& comparison) {
         write_file(lines, pair);
     }
     for (const ByteRange run : comparison.header) {
-        lines << "Header: file ";
+        lines << "Header: ";
+        lines.label_ends();
+        lines.prose_begins();
+        lines << "file ";
         write_offsets(lines, run.offset, run.size);
         write_run_bytes(lines, *comparison.old_header, *comparison.new_header, run);
     }
