@@ -55,7 +55,7 @@ constexpr std::string_view USAGE_TAIL =
     "  1  no SAVE given; SAVE cannot be opened, is not a regular file, cannot be\n"
     "     positioned, is too short or changed while it was read; the output\n"
     "     cannot be written, or is SAVE itself\n"
-    "  2  an unknown option, or --json without SAVE\n"
+    "  2  an unknown option, a --width below 40, or --json without SAVE\n"
     "With --diff the statuses are those of diff and cmp:\n"
     "  0  nothing compared differs\n"
     "  1  something compared differs\n"
