@@ -101,8 +101,7 @@ class Lines : public Line {
   public:
     Lines(std::string& out, std::size_t width) : out_(out), width_(width) {}
     void end_line();
-    // What a list's lines stay within: W - 1 columns, 79 with no width.
-    std::size_t list_width() const { return width_ == 0 ? MAX_WIDTH : width_ - 1; }
+    std::size_t layout_width() const { return width_; }
 
   private:
     std::string& out_;
@@ -218,17 +217,44 @@ void write_checksum(Lines& lines, const SlotRecord& before, const SlotRecord& af
     lines.end_line();
 }
 
+// Returns the widest line of a list whose label takes `label_columns`, broken as write_list
+// breaks it before `limit` columns.
+template <typename WriteEntry>
+std::size_t widest_list_line(std::size_t label_columns, std::size_t count, WriteEntry& write_entry,
+                             std::size_t limit) {
+    Line entry;
+    std::size_t columns = label_columns;
+    std::size_t widest = columns;
+    for (std::size_t i = 0; i < count; ++i) {
+        entry.clear();
+        write_entry(entry, i);
+        const std::size_t more = 1 + entry.width() + (i + 1 == count ? 0 : 1);
+        if (i > 0 && columns + more > limit) {
+            columns = 3;
+        }
+        columns += more;
+        widest = std::max(widest, columns);
+    }
+    return widest;
+}
+
 // "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after it
-// indented. Each entry is put together by `write_entry(entry, i)`.
+// indented. Each entry is put together by `write_entry(entry, i)`. Laid out for a width W, a list
+// whose lines do not all fit in it as they are is broken before W - 1 columns instead.
 template <typename WriteEntry>
 void write_list(Lines& lines, std::string_view label, std::size_t count, WriteEntry write_entry) {
+    const std::size_t width = lines.layout_width();
+    const std::size_t limit =
+        width == 0 || widest_list_line(3 + label.size(), count, write_entry, MAX_WIDTH) <= width
+            ? MAX_WIDTH
+            : width - 1;
     lines << "  " << label << ":";
     Line entry;
     for (std::size_t i = 0; i < count; ++i) {
         entry.clear();
         write_entry(entry, i);
         const bool last = i + 1 == count;
-        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > lines.list_width()) {
+        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > limit) {
             lines.end_line();
             lines << "   ";
         }

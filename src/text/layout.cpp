@@ -79,7 +79,7 @@ void append_laid_out(std::string& out, std::string_view line, const LineShape& s
         return;
     }
     std::size_t indent = columns_of(line.substr(0, std::min(shape.label_end, line.size())));
-    if (indent + LEAST_ROOM > width) {
+    if (indent > NARROW_INDENT && indent + LEAST_ROOM > width) {
         indent = NARROW_INDENT;
     }
     std::size_t start = 0;
@@ -183,7 +183,11 @@ void LineLayout::append_rule(std::string_view rule) {
 }
 
 void LineLayout::end_unfinished_line() {
-    out_.append(line_);
+    if (line_.empty()) {
+        return;
+    }
+    append_laid_out(out_, line_, shape_, width_);
+    out_.pop_back();  // the line end that the line does not have yet
     line_.clear();
     shape_ = LineShape{};
     prose_ = false;

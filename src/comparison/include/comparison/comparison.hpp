@@ -71,7 +71,7 @@ Comparison compare_saves(const SaveArea& old_save, const SaveArea& new_save,
 
 // The comparison for a reader, in lines of at most 79 columns, names made safe for a terminal;
 // one line when nothing differs. Laid out for a `width` (0: none), its lines break as the
-// screens' do, and its lists before W - 1 columns.
+// screens' do, and a list that does not fit as it is breaks before W - 1 columns.
 std::string comparison_text(const Comparison& comparison, std::size_t width = 0);
 
 // The comparison as one JSON document (doc/grimspire-inspect-diff.schema.json), its last line

@@ -40,9 +40,9 @@ struct LineShape {
 // Appends `line`, which holds no line end, to `out` as lines of at most `width` columns, each
 // ended by a line end; with a `width` of 0, or when it fits, the line as it is. A line breaks at
 // the last of its places that fits, the spaces before it dropped, and the lines after the first
-// are indented by its label's width, or by two spaces where that would leave them fewer than 20
-// columns. A word or a cell longer than the room stands alone on its line, which may then pass
-// `width`; a rule is cut to it.
+// are indented by its label's width, or by two spaces where a wider label would leave them fewer
+// than 20 columns. A word or a cell longer than the room stands alone on its line, which may then
+// pass `width`; a rule is cut to it.
 void append_laid_out(std::string& out, std::string_view line, const LineShape& shape,
                      std::size_t width);
 
@@ -72,7 +72,8 @@ class LineLayout {
     // Appends `rule` as a line of its own, with its line end.
     void append_rule(std::string_view rule);
 
-    // Ends a line begun and not yet ended, as it is, so that what waits for an answer is seen.
+    // Lays out a line begun and not yet ended, without the line end it does not have, so that
+    // what waits for an answer is seen.
     void end_unfinished_line();
 
     // The text laid out so far, which the caller writes out and clears.
