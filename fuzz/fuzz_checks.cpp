@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+// The checks of a screen laid out for a width, shared with the tests.
+#include "../tests/support/width_checks.hpp"
+
 namespace grimspire::fuzz {
 
 namespace {
@@ -29,6 +32,42 @@ class PiecewiseInput final : public InputSource {
     Bytes typed_;
     std::size_t piece_;
     std::size_t position_ = 0;
+};
+
+// Hands the session one line at each read and notes where its output stood at each: the console
+// writes everything out before a read that may wait, so those are the ends of the screens.
+class LineByLineInput final : public InputSource {
+  public:
+    LineByLineInput(Bytes typed, const StringOutput& output) : typed_(typed), output_(output) {}
+
+    std::size_t read_some(std::span<char> buffer) override {
+        screen_ends_.push_back(output_.text().size());
+        const auto line_end = std::find(typed_.begin() + static_cast<std::ptrdiff_t>(position_),
+                                        typed_.end(), std::uint8_t{'\n'});
+        const std::size_t end = static_cast<std::size_t>(line_end - typed_.begin()) +
+                                (line_end == typed_.end() ? 0 : 1);
+        const std::size_t count = std::min(buffer.size(), end - position_);
+        std::copy_n(typed_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+        position_ += count;
+        return count;
+    }
+
+    std::vector<std::string> screens() const {
+        std::vector<std::string> split;
+        std::size_t start = 0;
+        for (const std::size_t end : screen_ends_) {
+            split.push_back(output_.text().substr(start, end - start));
+            start = end;
+        }
+        split.push_back(output_.text().substr(start));
+        return split;
+    }
+
+  private:
+    Bytes typed_;
+    const StringOutput& output_;
+    std::size_t position_ = 0;
+    std::vector<std::size_t> screen_ends_;
 };
 
 // Whether `text` is UTF-8 throughout: no stray byte a terminal would take as a control or that
@@ -369,6 +408,29 @@ void run_memory_save(Run& run, Bytes save, Bytes typed, std::size_t piece) {
     run.status = run_loaded_session(save_file, input, run.output, run.error);
 }
 
+std::vector<std::string> run_memory_save_screens(Run& run, Bytes save, Bytes typed,
+                                                 std::size_t width) {
+    MemorySaveFile save_file(save);
+    LineByLineInput input(typed, run.output);
+    run.status = run_loaded_session(save_file, input, run.output, run.error, "save file",
+                                    width == 0 ? ScreenWidth{} : ScreenWidth::given(width));
+    return input.screens();
+}
+
+void check_laid_out(const std::vector<std::string>& unlimited,
+                    const std::vector<std::string>& laid_out, std::size_t width) {
+    if (laid_out.size() != unlimited.size()) {
+        broken("a session laid out for a width read its input otherwise than with none");
+    }
+    for (std::size_t i = 0; i < unlimited.size(); ++i) {
+        const std::string fault = testing::layout_fault(unlimited[i], laid_out[i], width);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "at %zu columns: %s\n", width, fault.c_str());
+            broken("a screen laid out for a width broke the rule of its layout");
+        }
+    }
+}
+
 void run_json_dump(Run& run, Bytes save) {
     MemorySaveFile save_file(save);
     run.status = grimspire::run_json_dump(save_file, run.output, run.error);
@@ -380,11 +442,11 @@ void run_program(Run& run, const std::vector<std::string>& arguments, Bytes type
     run.status = run_inspector(arguments, input, run.output, run.error);
 }
 
-void run_comparison_of(Run& run, const ComparedSaves& saves, bool json) {
+void run_comparison_of(Run& run, const ComparedSaves& saves, bool json, std::size_t width) {
     MemorySaveFile old_file(saves.one_save ? saves.new_save : saves.old_save);
     MemorySaveFile new_file(saves.new_save);
-    run.status = run_comparison(old_file, saves.one_save ? old_file : new_file, {json, saves.files},
-                                run.output, run.error);
+    run.status = run_comparison(old_file, saves.one_save ? old_file : new_file,
+                                {json, saves.files, width}, run.output, run.error);
 }
 
 // A position past the end reads 0 bytes.

@@ -33,6 +33,10 @@ struct Run {
 // The typed input arrives in reads of at most `piece` bytes (0: as much as is asked for), as from
 // a terminal or a slow pipe: a line end may then fall between two reads.
 void run_memory_save(Run& run, Bytes save, Bytes typed, std::size_t piece);
+// The same with the typed input a line at each read and the screens laid out for `width` (0:
+// none); returns the screens, each what was written before a read, then what came after the last.
+std::vector<std::string> run_memory_save_screens(Run& run, Bytes save, Bytes typed,
+                                                 std::size_t width);
 void run_json_dump(Run& run, Bytes save);
 void run_program(Run& run, const std::vector<std::string>& arguments, Bytes typed,
                  std::size_t piece);
@@ -47,7 +51,13 @@ struct ComparedSaves {
     std::optional<FilePair> files;
 };
 
-void run_comparison_of(Run& run, const ComparedSaves& saves, bool json);
+void run_comparison_of(Run& run, const ComparedSaves& saves, bool json, std::size_t width = 0);
+
+// `laid_out`, screen by screen, is `unlimited` laid out for `width`: a screen whose lines all fit
+// is the same, and otherwise no line of more than one word passes the width, and the words are
+// the same, rules of dashes aside.
+void check_laid_out(const std::vector<std::string>& unlimited,
+                    const std::vector<std::string>& laid_out, std::size_t width);
 
 // What loading a save of `length` bytes shows: nothing when all eight slots are there in full,
 // else the short read of the first slot that is not.

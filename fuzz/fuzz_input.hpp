@@ -33,7 +33,13 @@ enum class SessionMode : std::uint8_t {
     Comparison = 1,
     NoArguments = 2,  // no path given
     MissingFile = 3,  // a path that cannot exist, for the menus and for --json
-    JsonDump = 5,     // the save bytes held in memory, written as JSON
+    // The session of MemorySave laid out for a width (screen_width below), against the same
+    // session with no width, screen by screen; the typed input arrives a line at each read.
+    MemorySaveAtWidth = 4,
+    JsonDump = 5,  // the save bytes held in memory, written as JSON
+    // The comparison of Comparison, its text laid out for a width (screen_width below), against
+    // the text with no width.
+    ComparisonAtWidth = 6,
 };
 
 // The descriptor target's modes: each makes files, pipes, sockets or a thread for every input.
@@ -71,6 +77,14 @@ inline constexpr std::uint8_t FILE_MASK = (1U << FILE_BITS) - 1;
 // The changed copy on both sides, as a path given twice: two files of one save are compared.
 inline constexpr std::uint8_t ONE_SAVE = 1U << (2 * FILE_BITS);
 }  // namespace comparison_pair
+
+// In the modes at a width, the typed input's first byte gives the width: 40 and that byte modulo
+// 81, so 40 to 120 columns; the rest is typed as in the mode without a width.
+inline constexpr std::size_t NARROWEST_FUZZED_WIDTH = 40;
+inline constexpr std::size_t FUZZED_WIDTHS = 81;
+constexpr std::size_t screen_width(std::uint8_t byte) {
+    return NARROWEST_FUZZED_WIDTH + byte % FUZZED_WIDTHS;
+}
 
 inline constexpr std::size_t HEADER_SIZE = 3;
 inline constexpr unsigned MODE_BITS = 3;

@@ -261,6 +261,15 @@ int main(int argc, char** argv) {
     const std::string files_1_2{static_cast<char>(pair::ONE_SAVE | 1U << pair::FILE_BITS)};
     seeds.write("comparison-files", demo, comparison_typed(demo, demo_saved_twice(), files_1_2),
                 SessionMode::Comparison, pair::GIVEN);
+    // The screens and the comparison laid out for 40 columns (a first byte of 0) and 50 (10).
+    seeds.write("width-40", demo, std::string(1, '\0') + menu_walk + dss_walk(),
+                SessionMode::MemorySaveAtWidth);
+    seeds.write("width-50", unknown_entries_save(),
+                "\x0a1\n8\n2\n\n3\n\n4\n1\n\n\n5\n8\n\n9\n\n\n6\n\n7\n" + inventory_walk(),
+                SessionMode::MemorySaveAtWidth);
+    seeds.write("width-comparison-40", demo,
+                comparison_typed(demo, demo_played_on(), std::string(1, '\0')),
+                SessionMode::ComparisonAtWidth);
 
     // The save in a file or a pipe, named by its path.
     descriptor_seeds.write("file-path", demo, "1\n2\n2\n\n6\n\n7\n", DescriptorMode::SaveFilePath);

@@ -44,18 +44,56 @@ void json_dump(const DecodedInput& input) {
     check_json_run(run, short_file_line("save file", input.save.size()));
 }
 
-// The save against a copy the typed input changes, as text and as JSON.
-void comparison(const DecodedInput& input) {
-    const ComparisonInput compared = comparison_input(input);
+// The session with no width and laid out for one, the same screen by screen but for the layout.
+void memory_save_at_width(const DecodedInput& input) {
+    const std::size_t width = screen_width(input.typed.empty() ? 0 : input.typed[0]);
+    const Bytes typed = input.typed.empty() ? input.typed : input.typed.subspan(1);
+    Run unlimited;
+    const auto screens = run_memory_save_screens(unlimited, input.save, typed, 0);
+    Run laid_out;
+    const auto laid_out_screens = run_memory_save_screens(laid_out, input.save, typed, width);
+    // A load failure's one line fits in the narrowest width, so it is shown as it is.
+    const std::string failure = load_message(input.save.size());
+    const std::string reason = short_file_line("save file", input.save.size());
+    check_session_run(unlimited, failure, reason);
+    check_session_run(laid_out, failure, reason);
+    check_laid_out(screens, laid_out_screens, width);
+}
+
+ComparedSaves compared_saves(const DecodedInput& input, const ComparisonInput& compared) {
     ComparedSaves saves{input.save, compared.new_save, compared.one_save, std::nullopt};
     if (compared.files_given) {
         saves.files = grimspire::FilePair{compared.old_file, compared.new_file};
     }
+    return saves;
+}
+
+// The save against a copy the typed input changes, as text and as JSON.
+void comparison(const DecodedInput& input) {
+    const ComparisonInput compared = comparison_input(input);
+    const ComparedSaves saves = compared_saves(input, compared);
     Run text;
     run_comparison_of(text, saves, false);
     Run json;
     run_comparison_of(json, saves, true);
     check_comparison_runs(saves, text, json);
+}
+
+// The comparison's text with no width and laid out for one.
+void comparison_at_width(const DecodedInput& input) {
+    DecodedInput rest = input;
+    const std::size_t width = screen_width(input.typed.empty() ? 0 : input.typed[0]);
+    rest.typed = input.typed.empty() ? input.typed : input.typed.subspan(1);
+    const ComparisonInput compared = comparison_input(rest);
+    const ComparedSaves saves = compared_saves(rest, compared);
+    Run text;
+    run_comparison_of(text, saves, false);
+    Run laid_out;
+    run_comparison_of(laid_out, saves, false, width);
+    if (laid_out.status != text.status || laid_out.error.text() != text.error.text()) {
+        broken("a comparison laid out for a width ended otherwise than with none");
+    }
+    check_laid_out({text.output.text()}, {laid_out.output.text()}, width);
 }
 
 }  // namespace
@@ -80,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         case SessionMode::JsonDump:
             json_dump(*input);
+            return 0;
+        case SessionMode::MemorySaveAtWidth:
+            memory_save_at_width(*input);
+            return 0;
+        case SessionMode::ComparisonAtWidth:
+            comparison_at_width(*input);
             return 0;
     }
     return NOT_AN_INPUT;

@@ -96,14 +96,20 @@ const char* grimspire_safe_text_data() {
 }
 
 // Runs the menus on the save and the typed bytes and returns the exit status; the output is read
-// back below. `name` is the file's name as the user chose it, for what standard error says.
+// back below. `name` is the file's name as the user chose it, for what standard error says. The
+// screens are laid out for `width` columns, as for a terminal of that width (at least 40), or
+// with a `width` of 0 written as they are.
 int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* name,
-                          std::size_t name_size, const char* typed, std::size_t typed_size) {
+                          std::size_t name_size, const char* typed, std::size_t typed_size,
+                          std::size_t width) {
     last_run = LastRun{};
     grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
     TypedLines input(text_at(typed, typed_size), last_run.output);
-    const int status = grimspire::run_loaded_session(save_file, input, last_run.output,
-                                                     last_run.error, text_at(name, name_size));
+    const grimspire::ScreenWidth screen_width =
+        width == 0 ? grimspire::ScreenWidth{}
+                   : grimspire::ScreenWidth::given(grimspire::terminal_width(width));
+    const int status = grimspire::run_loaded_session(
+        save_file, input, last_run.output, last_run.error, text_at(name, name_size), screen_width);
     last_run.waited = input.waited();
     last_run.shown_size = input.waited() ? input.shown_size() : last_run.output.text().size();
     return status;

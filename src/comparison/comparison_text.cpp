@@ -12,6 +12,7 @@
 #include "comparison/comparison.hpp"
 #include "slot_view/slot_view.hpp"
 #include "text/characters.hpp"
+#include "text/layout.hpp"
 
 namespace grimspire {
 namespace {
@@ -43,7 +44,17 @@ class Line {
     std::string_view text() const { return {buffer_.data(), used_}; }
     // Every character is one column, a name's characters of two bytes in UTF-8 too.
     std::size_t width() const;
-    void clear() { used_ = 0; }
+    void clear() {
+        used_ = 0;
+        shape_ = LineShape{};
+    }
+
+    // Where the line may break when it is laid out for a width: after its label, which the rest
+    // goes on under, in its prose, or where a cell ends.
+    void label_ends() { shape_.label_end = used_; }
+    void prose_begins() { shape_.prose_from = used_; }
+    void cell_ends() { shape_.add_break(used_); }
+    const LineShape& shape() const { return shape_; }
 
   private:
     Line& append_number(std::int64_t number);
@@ -51,6 +62,7 @@ class Line {
 
     std::array<char, 256> buffer_;
     std::size_t used_ = 0;
+    LineShape shape_;
 };
 
 Line& Line::operator<<(std::string_view text) {
@@ -84,19 +96,25 @@ std::size_t Line::width() const {
     }));
 }
 
-// The text, written line by line.
+// The text, written line by line, each laid out for the width (0: as it is).
 class Lines : public Line {
   public:
-    explicit Lines(std::string& out) : out_(out) {}
+    Lines(std::string& out, std::size_t width) : out_(out), width_(width) {}
     void end_line();
+    std::size_t layout_width() const { return width_; }
 
   private:
     std::string& out_;
+    std::size_t width_;
 };
 
 void Lines::end_line() {
-    *this << "\n";
-    out_.append(text());
+    if (width_ == 0) {
+        *this << "\n";
+        out_.append(text());
+    } else {
+        append_laid_out(out_, text(), shape(), width_);
+    }
     clear();
 }
 
@@ -148,6 +166,8 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
         lines << "    ";
         write_offset(lines, run.offset + from);
         lines << ": ";
+        lines.label_ends();
+        lines.prose_begins();
         write_hex(lines, before, run, from, BYTES_PER_ROW);
         lines << ARROW;
         write_hex(lines, after, run, from, BYTES_PER_ROW);
@@ -160,7 +180,10 @@ void write_run_bytes(Lines& lines, Bytes before, Bytes after, ByteRange run) {
 // text after the label, where they would pass the width.
 void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
     constexpr std::string_view LABEL = "  Other bytes: ";
-    lines << LABEL << "at ";
+    lines << LABEL;
+    lines.label_ends();
+    lines.prose_begins();
+    lines << "at ";
     write_offsets(lines, run.offset, run.size);
     lines << " in the file (";
     write_offsets(lines, slot_start(pair.old_file) + run.offset, run.size);
@@ -171,10 +194,13 @@ void write_slot_run(Lines& lines, const FileComparison& pair, ByteRange run) {
         Line new_save;
         write_offsets(new_save, slot_start(pair.new_file) + run.offset, run.size);
         new_save << " in the new save)";
-        // A space before it, and the colon after it at least.
+        // A space before it, and the colon after it at least. At 79 columns whatever the width,
+        // so that a width the line fits in leaves it as it is with none.
         if (lines.width() + 1 + new_save.width() + 1 > MAX_WIDTH) {
             lines.end_line();
             lines << std::string(LABEL.size(), ' ');
+            lines.label_ends();
+            lines.prose_begins();
         } else {
             lines << " ";
         }
@@ -190,37 +216,75 @@ std::string_view matches_text(const SlotRecord& record) {
 // "  LABEL: OLD -> NEW".
 void write_values(Lines& lines, std::string_view label, std::string_view before,
                   std::string_view after) {
-    lines << "  " << label << ": " << before << ARROW << after;
+    lines << "  " << label << ": ";
+    lines.label_ends();
+    lines.prose_begins();
+    lines << before << ARROW << after;
     lines.end_line();
 }
 void write_numbers(Lines& lines, std::string_view label, std::int64_t before, std::int64_t after) {
-    lines << "  " << label << ": " << before << ARROW << after;
+    lines << "  " << label << ": ";
+    lines.label_ends();
+    lines.prose_begins();
+    lines << before << ARROW << after;
     lines.end_line();
 }
 
 void write_checksum(Lines& lines, const SlotRecord& before, const SlotRecord& after) {
     const std::string_view was = matches_text(before);
     const std::string_view is = matches_text(after);
-    lines << "  Checksum: stored " << before.stored_checksum << ARROW << after.stored_checksum
-          << ", calculated " << slot_checksum(before.raw) << ARROW << slot_checksum(after.raw)
-          << ", " << was;
+    lines << "  Checksum: ";
+    lines.label_ends();
+    lines << "stored " << before.stored_checksum << ARROW << after.stored_checksum << ", ";
+    lines.cell_ends();
+    lines << "calculated " << slot_checksum(before.raw) << ARROW << slot_checksum(after.raw)
+          << ", ";
+    lines.cell_ends();
+    lines << was;
     if (was != is) {
         lines << ARROW << is;
     }
     lines.end_line();
 }
 
+// Returns the widest line of a list whose label takes `label_columns`, broken as write_list
+// breaks it before `limit` columns.
+template <typename WriteEntry>
+std::size_t widest_list_line(std::size_t label_columns, std::size_t count, WriteEntry& write_entry,
+                             std::size_t limit) {
+    Line entry;
+    std::size_t columns = label_columns;
+    std::size_t widest = columns;
+    for (std::size_t i = 0; i < count; ++i) {
+        entry.clear();
+        write_entry(entry, i);
+        const std::size_t more = 1 + entry.width() + (i + 1 == count ? 0 : 1);
+        if (i > 0 && columns + more > limit) {
+            columns = 3;
+        }
+        columns += more;
+        widest = std::max(widest, columns);
+    }
+    return widest;
+}
+
 // "  LABEL: A, B, C", broken before an entry that would pass the width, the lines after it
-// indented. Each entry is put together by `write_entry(entry, i)`.
+// indented. Each entry is put together by `write_entry(entry, i)`. Laid out for a width W, a list
+// whose lines do not all fit in it as they are is broken before W - 1 columns instead.
 template <typename WriteEntry>
 void write_list(Lines& lines, std::string_view label, std::size_t count, WriteEntry write_entry) {
+    const std::size_t width = lines.layout_width();
+    const std::size_t limit =
+        width == 0 || widest_list_line(3 + label.size(), count, write_entry, MAX_WIDTH) <= width
+            ? MAX_WIDTH
+            : width - 1;
     lines << "  " << label << ":";
     Line entry;
     for (std::size_t i = 0; i < count; ++i) {
         entry.clear();
         write_entry(entry, i);
         const bool last = i + 1 == count;
-        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > MAX_WIDTH) {
+        if (i > 0 && lines.width() + 1 + entry.width() + (last ? 0 : 1) > limit) {
             lines.end_line();
             lines << "   ";
         }
@@ -308,9 +372,9 @@ void write_file(Lines& lines, const FileComparison& pair) {
 
 }  // namespace
 
-std::string comparison_text(const Comparison& comparison) {
+std::string comparison_text(const Comparison& comparison, std::size_t width) {
     std::string out;
-    Lines lines(out);
+    Lines lines(out, width);
     if (comparison.same()) {
         lines << "Nothing differs.";
         lines.end_line();
@@ -320,7 +384,10 @@ std::string comparison_text(const Comparison& comparison) {
         write_file(lines, pair);
     }
     for (const ByteRange run : comparison.header) {
-        lines << "Header: at ";
+        lines << "Header: ";
+        lines.label_ends();
+        lines.prose_begins();
+        lines << "at ";
         write_offsets(lines, run.offset, run.size);
         lines << " in the save";
         write_run_bytes(lines, *comparison.old_header, *comparison.new_header, run);

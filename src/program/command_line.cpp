@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "text/layout.hpp"
+
 namespace grimspire {
 
 #ifndef GRIMSPIRE_INSPECT_VERSION
@@ -21,9 +23,9 @@ namespace {
 // usage lines follow the order of Mode, and each names the options that belong to its mode (the
 // manual page's test holds them to OPTIONS).
 constexpr std::string_view USAGE_HEAD =
-    "Usage: grimspire-inspect [--] SAVE\n"
+    "Usage: grimspire-inspect [--width N] [--] SAVE\n"
     "       grimspire-inspect --json [--] SAVE\n"
-    "       grimspire-inspect --diff [--files K,L] [--json] [--] OLD NEW\n"
+    "       grimspire-inspect --diff [--files K,L] [--json] [--width N] [--] OLD NEW\n"
     "       grimspire-inspect --help | -h | --version\n"
     "\n"
     "Reads SAVE, a save file of eight slots (files), and never writes to it. With\n"
@@ -53,7 +55,7 @@ constexpr std::string_view USAGE_TAIL =
     "  1  no SAVE given; SAVE cannot be opened, is not a regular file, cannot be\n"
     "     positioned, is too short or changed while it was read; the output\n"
     "     cannot be written, or is SAVE itself\n"
-    "  2  an unknown option, or --json without SAVE\n"
+    "  2  an unknown option, a --width below 40, or --json without SAVE\n"
     "With --diff the statuses are those of diff and cmp:\n"
     "  0  nothing compared differs\n"
     "  1  something compared differs\n"
@@ -187,12 +189,31 @@ std::optional<FilePair> file_pair(std::string_view text) {
                     static_cast<std::size_t>(text[2] - '1')};
 }
 
+// A number of columns, in decimal digits alone, NARROWEST_WIDTH or more. A number too long to be
+// a width any line needs is taken as the widest there is.
+std::optional<std::size_t> width_value(std::string_view text) {
+    constexpr std::size_t WIDEST = 999'999'999;
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::size_t width = 0;
+    for (const char digit : text) {
+        width = std::min(WIDEST, width * 10 + static_cast<std::size_t>(digit - '0'));
+    }
+    if (width < NARROWEST_WIDTH) {
+        return std::nullopt;
+    }
+    return width;
+}
+
 // What the options read so far ask for.
 struct Options {
     unsigned mode = MENUS_MODE;                // of the modes the options chose, the last in Mode
+    const Option* chooser = nullptr;           // the option that chose it
     std::array<bool, OPTIONS.size()> given{};  // by row
     bool json = false;
     std::optional<FilePair> files;
+    std::optional<std::size_t> width;
 };
 
 // Returns the usage error `action` about `option`.
@@ -214,15 +235,23 @@ const Option* outside_mode(const Options& options) {
     return nullptr;
 }
 
+CommandLine outside_its_mode(const Options& options, const Option& outside) {
+    CommandLine command = about_option(CommandLine::Action::OptionOutsideMode, outside);
+    command.chooser = options.chooser;
+    return command;
+}
+
 // Returns what the command line asks for, `path` being its first argument that is no option.
 CommandLine with_save_path(const Options& options, std::vector<std::string>::const_iterator path,
                            std::vector<std::string>::const_iterator end) {
     using enum CommandLine::Action;
     if (const Option* outside = outside_mode(options)) {
-        return about_option(OptionOutsideMode, *outside);
+        return outside_its_mode(options, *outside);
     }
     if (options.mode != COMPARE_MODE) {
-        return {options.mode == DUMP_MODE ? JsonDump : Menus, *path, {path + 1, end}};
+        CommandLine command{options.mode == DUMP_MODE ? JsonDump : Menus, *path, {path + 1, end}};
+        command.width = options.width;
+        return command;
     }
     if (end - path < 2) {
         return {DiffWithoutPaths, {}};
@@ -234,6 +263,7 @@ CommandLine with_save_path(const Options& options, std::vector<std::string>::con
     command.new_path = path[1];
     command.json = options.json;
     command.files = options.files;
+    command.width = options.width;
     return command;
 }
 
@@ -241,7 +271,7 @@ CommandLine with_save_path(const Options& options, std::vector<std::string>::con
 CommandLine without_save_path(const Options& options) {
     using enum CommandLine::Action;
     if (const Option* outside = outside_mode(options)) {
-        return about_option(OptionOutsideMode, *outside);
+        return outside_its_mode(options, *outside);
     }
     if (options.mode == COMPARE_MODE) {
         return {DiffWithoutPaths, {}};
@@ -270,7 +300,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             return about_option(OptionTwice, *option);
         }
         given = true;
-        options.mode = std::max(options.mode, option->chooses);
+        if (option->chooses > options.mode) {
+            options.mode = option->chooses;
+            options.chooser = option;
+        }
         std::string_view value;
         if (option->takes_value()) {
             ++at;
@@ -292,6 +325,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             case OptionId::Files:
                 options.files = file_pair(value);
                 if (!options.files) {
+                    return about_option(BadOptionValue, *option, std::string(value));
+                }
+                break;
+            case OptionId::Width:
+                options.width = width_value(value);
+                if (!options.width) {
                     return about_option(BadOptionValue, *option, std::string(value));
                 }
                 break;

@@ -2,6 +2,7 @@
 // the path is ignored, but for --diff, which takes two paths and nothing after them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ struct CommandLine {
         NoSavePath,     // nothing names a save file
         UnknownOption,  // `argument` is the option not understood
         JsonWithoutPath,
-        OptionOutsideMode,   // `option` given where no option chose a mode it belongs to
+        OptionOutsideMode,   // `option` given where `chooser` chose a mode it does not belong to
         OptionWithoutValue,  // `option`, which takes a value, last
         BadOptionValue,      // `option` followed by `argument`, which is no value of it
         OptionTwice,         // `option`, which takes a value, after itself
@@ -35,7 +36,9 @@ struct CommandLine {
     std::string new_path = {};
     bool json = false;  // with --diff: the comparison as JSON
     std::optional<FilePair> files = std::nullopt;
-    const Option* option = nullptr;  // the option a usage error is about
+    std::optional<std::size_t> width = std::nullopt;  // --width: the screens' columns
+    const Option* option = nullptr;                   // the option a usage error is about
+    const Option* chooser = nullptr;                  // the option that chose the mode, if one did
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

@@ -117,7 +117,11 @@ std::string unknown_option_line(std::string_view option) {
     return usage_line({"unknown option ", quoted(option)});
 }
 
-std::string option_outside_mode_line(const Option& option) {
+std::string option_outside_mode_line(const Option& option, const Option* mode_chooser) {
+    if ((option.modes & MENUS_MODE) != 0 && mode_chooser != nullptr) {
+        return usage_line(
+            {"option ", quoted(option.name), " does not go with ", quoted(mode_chooser->name)});
+    }
     std::string choosers;
     for (const Option& chooser : OPTIONS) {
         if ((chooser.chooses & option.modes & SAVE_MODES) != 0) {

@@ -26,8 +26,9 @@ std::string ignored_argument_line(std::string_view argument);
 std::string usage_error_line(std::string_view problem);
 std::string unknown_option_line(std::string_view option);
 // Says that `option` was given without an option that chooses a mode it belongs to, and names
-// those options.
-std::string option_outside_mode_line(const Option& option);
+// those options; or, for an option that belongs to the menus too, which no option chooses, that
+// it does not go with `chooser`, the option that chose the mode.
+std::string option_outside_mode_line(const Option& option, const Option* chooser);
 // Says that `option` came last with no value after it, and what its value must be.
 std::string option_without_value_line(const Option& option);
 // Says that `value` after `option` is not what its value must be.

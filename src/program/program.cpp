@@ -12,6 +12,7 @@
 #include "json/json_dump.hpp"
 #include "sandbox/sandbox.hpp"
 #include "screens/screens.hpp"
+#include "text/layout.hpp"
 
 namespace grimspire {
 namespace {
@@ -69,13 +70,18 @@ bool confine(const DescriptorSaveFile& save_file, Confinement confinement, Outpu
     return false;
 }
 
-// The screens' own message goes to standard output, as the menus do; the reason, for whoever
-// reads standard error, after it.
-int report_load_failure(OutputSink& output, OutputSink& error, std::string_view name,
+// The screens' own message goes to standard output, as the menus do, laid out as their screens
+// are; the reason, for whoever reads standard error, after it.
+int report_load_failure(Console& console, OutputSink& error, std::string_view name,
                         const LoadFailure& failure) {
-    const int status = write_whole(output, error, failure.message, 1);
+    try {
+        write_prose(console, failure.message);
+        console.flush();
+    } catch (const WriteFailure& write_failure) {
+        report_write_failure(error, write_failure);
+    }
     write_to_error(error, load_failure_line(name, failure));
-    return status;
+    return 1;
 }
 
 // Why a save file cannot be loaded before a byte of it is read: the menus' own message and the
@@ -183,7 +189,7 @@ int compare_into(SaveAreas& areas, SaveFile& old_save, SaveFile& new_save,
     const Comparison comparison =
         compare_saves(old_area, one_file ? old_area : new_area, request.files);
     const std::string text =
-        request.json ? comparison_json(comparison) : comparison_text(comparison);
+        request.json ? comparison_json(comparison) : comparison_text(comparison, request.width);
     try {
         output.write_all(text);
     } catch (const WriteFailure& failure) {
@@ -194,14 +200,14 @@ int compare_into(SaveAreas& areas, SaveFile& old_save, SaveFile& new_save,
 }
 
 int run_session_into(SaveImage& image, SaveFile& save_file, InputSource& input, OutputSink& output,
-                     OutputSink& error, std::string_view file_name) {
-    Console console(input, output);
+                     OutputSink& error, std::string_view file_name, ScreenWidth width) {
+    Console console(input, output, width);
     try {
         Session session{console, image};
         try {
             load_save_image(save_file, session.image);
         } catch (const LoadFailure& failure) {
-            return report_load_failure(output, error, file_name, failure);
+            return report_load_failure(console, error, file_name, failure);
         }
         run_main_menu(session);
         console.flush();
@@ -233,6 +239,12 @@ struct Opening {
     std::optional<int> ended;
 };
 
+// The width the menus and the comparison's text are laid out for: the one given, or the
+// terminal's.
+ScreenWidth screens_width(const CommandLine& command) {
+    return command.width ? ScreenWidth::given(*command.width) : ScreenWidth::terminal();
+}
+
 Opening open_to_read(const CommandLine& command, OutputSink& output, OutputSink& error,
                      Confinement confinement, bool menus) {
     const std::string& path = command.argument;
@@ -244,7 +256,10 @@ Opening open_to_read(const CommandLine& command, OutputSink& output, OutputSink&
     }
     report_ignored(command, error);
     if (const auto refused = refusal_of(opening.opened, path)) {
-        opening.ended = menus ? write_whole(output, error, refused->screen_message, 1) : 1;
+        const std::size_t width = menus ? width_now(screens_width(command), output) : 0;
+        opening.ended =
+            menus ? write_whole(output, error, laid_out_prose(refused->screen_message, width), 1)
+                  : 1;
         write_to_error(error, refused->reason);
         return opening;
     }
@@ -261,7 +276,7 @@ int run_menus_on(const CommandLine& command, InputSource& input, OutputSink& out
     const Opening opening = open_to_read(command, output, error, confinement, true);
     return opening.ended ? *opening.ended
                          : run_session_into(*opening.image, *opening.opened.file, input, output,
-                                            error, command.argument);
+                                            error, command.argument, screens_width(command));
 }
 
 int dump_file(const CommandLine& command, OutputSink& output, OutputSink& error,
@@ -306,7 +321,9 @@ int compare_files(const CommandLine& command, OutputSink& output, OutputSink& er
                  one_file ? nullptr : new_opened.file.get())) {
         return COMPARISON_TROUBLE_STATUS;
     }
-    const ComparisonRequest request{command.json, command.files};
+    // The text is one screen, laid out for the width it has as it is written.
+    const std::size_t width = command.json ? 0 : width_now(screens_width(command), output);
+    const ComparisonRequest request{command.json, command.files, width};
     DescriptorSaveFile& new_file = one_file ? *old_opened.file : *new_opened.file;
     return compare_into(*areas, *old_opened.file, new_file, request, output, error, old_path,
                         new_path);
@@ -322,9 +339,9 @@ int run_comparison(SaveFile& old_save, SaveFile& new_save, const ComparisonReque
 }
 
 int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
-                       OutputSink& error, std::string_view file_name) {
+                       OutputSink& error, std::string_view file_name, ScreenWidth width) {
     auto image = std::make_unique<SaveImage>();
-    return run_session_into(*image, save_file, input, output, error, file_name);
+    return run_session_into(*image, save_file, input, output, error, file_name, width);
 }
 
 int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
@@ -364,7 +381,8 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
         case CommandLine::Action::Compare:
             return compare_files(command, output, error, confinement);
         case CommandLine::Action::OptionOutsideMode:
-            return report_usage_error(error, option_outside_mode_line(*command.option));
+            return report_usage_error(error,
+                                      option_outside_mode_line(*command.option, command.chooser));
         case CommandLine::Action::OptionWithoutValue:
             return report_usage_error(error, option_without_value_line(*command.option));
         case CommandLine::Action::BadOptionValue:

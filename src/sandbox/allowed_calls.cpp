@@ -37,6 +37,12 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
      "positions the save files at their slots"},
     {SYS_write, "write", argument_is_one_of(0, Value::StandardOutput, Value::StandardError),
      "the screens and the JSON dump, and the messages on standard error; nothing else is written"},
+    {SYS_ioctl,
+     "ioctl",
+     {argument_is(0, Value::StandardOutput), argument_is(1, Value::WindowSizeRequest)},
+     "the menus ask the width of the terminal they are shown in before each screen, and --diff "
+     "before its text, to lay them out for it; only that request, which only reads the size, and "
+     "only of standard output"},
     {SYS_brk, "brk", any_arguments(), "malloc grows and shrinks its heap"},
     {SYS_mmap,
      "mmap",

@@ -18,7 +18,8 @@ enum class Value : std::uint8_t {
     SaveFile,
     SecondSaveFile,  // names the other of the two a comparison reads, or the only save file
     ThisProcess,
-    FutexWakePrivate,  // names futex's operation that only wakes threads of this process
+    FutexWakePrivate,   // names futex's operation that only wakes threads of this process
+    WindowSizeRequest,  // names ioctl's request for a terminal's size, TIOCGWINSZ
 };
 
 struct Condition {

@@ -5,6 +5,7 @@
 #include <linux/filter.h>
 #include <linux/futex.h>
 #include <linux/seccomp.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -182,6 +183,8 @@ constexpr std::uint32_t constant_value(Value value) {
             return 2;
         case Value::FutexWakePrivate:
             return FUTEX_WAKE | FUTEX_PRIVATE_FLAG;
+        case Value::WindowSizeRequest:
+            return TIOCGWINSZ;
         case Value::SaveFile:
         case Value::SecondSaveFile:
         case Value::ThisProcess:

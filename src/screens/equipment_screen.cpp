@@ -7,13 +7,20 @@ void show_equipment_screen(Session& session) {
     const auto [action, attribute, armor, arm_1, arm_2] = shown_equipment(current_record(session));
 
     // The action card comes first on the page, though the slot stores the attribute card first.
+    // Each item's lines go on under their "* ".
     write_slot_heading(session, "Current Equipment", LONG_RULE);
     write_formatted(session.console,
-                    "Action Card    = %s\n\"%s\"\n"
-                    "Attribute Card = %s\n\"%s\"\n"
-                    "Armor: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
-                    "Arm 1: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
-                    "Arm 2: %s\n* %s\n* STR: %+4d, DEF: %+4d, INT: %+4d, LCK: %+4d, Rarity: %d\n"
+                    "Action Card    = %s\n%~\"%s\"\n"
+                    "Attribute Card = %s\n%~\"%s\"\n"
+                    "Armor: %s\n"
+                    "* %>%~%s\n"
+                    "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n"
+                    "Arm 1: %s\n"
+                    "* %>%~%s\n"
+                    "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n"
+                    "Arm 2: %s\n"
+                    "* %>%~%s\n"
+                    "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n"
                     "\n",
                     action.name, action.description,                             //
                     attribute.name, attribute.description,                       //

@@ -13,7 +13,7 @@ int current_slot_number(const Session& session) {
 void write_slot_heading(Session& session, std::string_view title, std::string_view rule) {
     write_formatted(session.console, "\nFile %d: %s - %s\n", current_slot_number(session),
                     shown_name(current_record(session)), title);
-    write_line(session.console, rule);
+    write_rule(session.console, rule);
 }
 
 void press_enter_to_return(Session& session) {

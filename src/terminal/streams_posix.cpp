@@ -1,5 +1,6 @@
 // The session's input and output over POSIX descriptors; streams_windows.cpp is the Windows form.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,15 @@ void DescriptorOutput::write_all(std::string_view bytes) {
             throw WriteFailure{error_number};
         }
     }
+}
+
+// The one request the sandbox lets through on standard output (src/sandbox/allowed_calls.cpp).
+std::optional<std::size_t> DescriptorOutput::columns() const {
+    winsize size{};
+    if (ioctl(descriptor_, TIOCGWINSZ, &size) != 0) {
+        return std::nullopt;
+    }
+    return size.ws_col;
 }
 
 }  // namespace grimspire

@@ -3,6 +3,7 @@
 // those read and written on other systems. A read or a write there waits until it is done, a
 // pipe's too: nothing is non-blocking, so nothing is waited for besides.
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +38,17 @@ void DescriptorOutput::write_all(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+// The console window's width, not its buffer's, which is often far wider than what is in view.
+std::optional<std::size_t> DescriptorOutput::columns() const {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (handle == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(handle, &info) == 0) {
+        return std::nullopt;
+    }
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    return width > 0 ? static_cast<std::size_t>(width) : 0;
 }
 
 }  // namespace grimspire

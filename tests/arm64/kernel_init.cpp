@@ -98,6 +98,9 @@ int main() {
         std::printf("[ kernel   ] cannot mount /proc: %s\n", std::strerror(errno));
         power_off();
     }
+    // The pseudo-terminals the terminal's width is tested in.
+    mkdir("/dev/pts", 0755);
+    mount("devpts", "/dev/pts", "devpts", 0, "ptmxmode=0666");
     // What udev would add to /dev, and the tests name.
     symlink("/proc/self/fd", "/dev/fd");
     symlink("/proc/self/fd/0", "/dev/stdin");

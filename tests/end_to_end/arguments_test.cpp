@@ -102,6 +102,10 @@ const std::string DIFF_WITHOUT_PATHS =
 std::string bad_files(const std::string& value) {
     return usage_error(FILES_NEEDED + ", not '" + value + "'");
 }
+const std::string WIDTH_NEEDED = "option '--width' needs N: a number of columns, 40 or more";
+std::string bad_width(const std::string& value) {
+    return usage_error(WIDTH_NEEDED + ", not '" + value + "'");
+}
 std::string path_after_new(const std::string& argument) {
     return usage_error("option '--diff' takes two save files, and '" + argument + "' follows them");
 }
@@ -150,6 +154,10 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
     const std::string played_on = golden_comparison("demo_played_on.txt");
     const std::string played_on_json = golden_comparison("demo_played_on.json");
     const std::string files_1_2 = demo_files_compared(1, 2);
+    const std::string played_on_40 = golden_comparison("demo_played_on_at_40.txt");
+    // The session answered with 7 at 40 columns: only the main menu's rule is too wide for it.
+    std::string menus_at_40 = menus;
+    menus_at_40.replace(menus_at_40.find(std::string(50, '-')), 50, std::string(40, '-'));
     ASSERT_TRUE(played_on.starts_with("File 1: MIRA\n")) << played_on;
     ASSERT_TRUE(files_1_2.starts_with("File 1 -> file 2: MIRA\n")) << files_1_2;
     ASSERT_TRUE(usage.starts_with("Usage: grimspire-inspect ")) << usage;
@@ -250,6 +258,32 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--diff", "--"}, {"", DIFF_WITHOUT_PATHS, 2}},
         {{"--diff", "demo.sav", "demo.sav", "more.sav"}, {"", path_after_new("more.sav"), 2}},
         {{"--diff", "--bogus", "demo.sav", "demo.sav"}, {"", unknown_option("--bogus"), 2}},
+        // A width for the screens and the comparison's text, 40 or more; the JSON has none.
+        {{"--width", "40", "demo.sav"}, {menus_at_40, "", 0}},
+        {{"--width", "0040", "--", "demo.sav"}, {menus_at_40, "", 0}},
+        {{"--width", "50", "demo.sav"}, {menus, "", 0}},
+        {{"--width", "99999999999999999999999", "demo.sav"}, {menus, "", 0}},
+        {{"--width", "40", "missing.sav"},
+         {"Error: couldn't open the indicated input\nfile.\n\n",
+          says("cannot open 'missing.sav'" + NO_SUCH_FILE), 1}},
+        {{"--width", "40", "folder.d"},
+         {"Error: couldn't seek to position for\nsavefile 0\n", says("'folder.d' is a directory"),
+          1}},
+        {{"--width", "40", "--diff", "demo.sav", "played.sav"}, {played_on_40, "", 1}},
+        {{"--diff", "--json", "--width", "40", "demo.sav", "played.sav"}, {played_on_json, "", 1}},
+        {{"--width", "39", "demo.sav"}, {"", bad_width("39"), 2}},
+        {{"--width", "0", "demo.sav"}, {"", bad_width("0"), 2}},
+        {{"--width", "-50", "demo.sav"}, {"", bad_width("-50"), 2}},
+        {{"--width", "+50", "demo.sav"}, {"", bad_width("+50"), 2}},
+        {{"--width", "5O", "demo.sav"}, {"", bad_width("5O"), 2}},
+        {{"--width", "", "demo.sav"}, {"", bad_width(""), 2}},
+        {{"--width"}, {"", usage_error(WIDTH_NEEDED), 2}},
+        {{"--width", "50", "--width", "60", "demo.sav"},
+         {"", usage_error("option '--width' is given twice"), 2}},
+        {{"--json", "--width", "50", "demo.sav"},
+         {"", usage_error("option '--width' does not go with '--json'"), 2}},
+        {{"--width", "50", "--json", "demo.sav"},
+         {"", usage_error("option '--width' does not go with '--json'"), 2}},
         // Usage errors.
         {{"--bogus"}, {"", unknown_option("--bogus"), 2}},
         {{"-x", "demo.sav"}, {"", unknown_option("-x"), 2}},

@@ -17,7 +17,8 @@
 // What src/web_main.cpp exports to the page.
 extern "C" {
 int grimspire_run_session(const std::uint8_t* save, std::size_t save_size, const char* name,
-                          std::size_t name_size, const char* typed, std::size_t typed_size);
+                          std::size_t name_size, const char* typed, std::size_t typed_size,
+                          std::size_t width);
 int grimspire_run_json_dump(const std::uint8_t* save, std::size_t save_size, const char* name,
                             std::size_t name_size);
 int grimspire_run_comparison(const std::uint8_t* old_save, std::size_t old_size,
@@ -107,7 +108,7 @@ TEST(WebEntryTest, ASessionShowsWhatATerminalShowsUntilItWaits) {
         const TempSaveFile file(c.save);
         const std::string name = c.name.empty() ? file.path() : c.name;
         const int status = grimspire_run_session(c.save.data(), c.save.size(), name.data(),
-                                                 name.size(), c.typed.data(), c.typed.size());
+                                                 name.size(), c.typed.data(), c.typed.size(), 0);
         // The program names the file by the path it was given, the page by the name it was
         // given: what standard error says is otherwise the same.
         SessionResult expected = run_with_arguments({file.path()}, c.typed);
@@ -124,10 +125,31 @@ TEST(WebEntryTest, ASessionShowsWhatATerminalShowsUntilItWaits) {
     }
 }
 
+// Given a width, the page's session is the program's with --width, and a width below the
+// narrowest is laid out as a terminal that narrow would be, for the narrowest.
+TEST(WebEntryTest, AWidthLaysTheSessionOutAsTheOptionDoes) {
+    const fixture::Bytes demo = fixture::demo_save().bytes();
+    const TempSaveFile file(demo);
+    const std::string name = file.path();
+    const std::string typed = every_screen_keys();
+    struct Case {
+        std::size_t width;
+        const char* option;
+    };
+    for (const Case& c : {Case{40, "40"}, Case{57, "57"}, Case{12, "40"}}) {
+        SCOPED_TRACE(c.width);
+        const int status = grimspire_run_session(demo.data(), demo.size(), name.data(), name.size(),
+                                                 typed.data(), typed.size(), c.width);
+        const SessionResult expected = run_with_arguments({"--width", c.option, name}, typed);
+        EXPECT_EQ((SessionResult{last_output(), status, last_error()}), expected);
+        EXPECT_NE(expected.output, run_with_arguments({name}, typed).output);
+    }
+}
+
 TEST(WebEntryTest, NothingTypedAndNoSaveAreEmptyInputs) {
     const TempSaveFile file({});
     const std::string name = file.path();
-    const int status = grimspire_run_session(nullptr, 0, name.data(), name.size(), nullptr, 0);
+    const int status = grimspire_run_session(nullptr, 0, name.data(), name.size(), nullptr, 0, 0);
     EXPECT_EQ((SessionResult{last_output(), status, last_error()}), run_with_arguments({name}, ""));
     EXPECT_EQ(grimspire_waited_for_line(), 0);
 }
@@ -186,7 +208,7 @@ TEST(WebEntryTest, ThePageReadsAsMuchOfAFileAsTheProgramAndQuotesItsNameAlike) {
     const std::string name = file.path();
     const std::string typed = "1\n5\n2\n";
     const int status = grimspire_run_session(longer.data(), grimspire_save_file_size(), name.data(),
-                                             name.size(), typed.data(), typed.size());
+                                             name.size(), typed.data(), typed.size(), 0);
     EXPECT_EQ((SessionResult{last_output(), status, last_error()}),
               run_with_arguments({name}, typed));
 

@@ -10,6 +10,7 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
@@ -174,6 +175,24 @@ void read_standard_input(const Descriptors&) {
 }
 void write_standard_output_and_error(const Descriptors&) {
     if (write(1, "x", 1) != 1 || write(2, "x", 1) != 1) end_child(1);
+}
+// Standard output is /dev/null, no terminal: the request is let through, and fails as it does
+// there.
+void ask_standard_outputs_window_size(const Descriptors&) {
+    winsize size{};
+    if (ioctl(1, TIOCGWINSZ, &size) != -1 || errno != ENOTTY) end_child(1);
+}
+void ask_standard_inputs_window_size(const Descriptors&) {
+    winsize size{};
+    static_cast<void>(ioctl(0, TIOCGWINSZ, &size));
+}
+void ask_standard_outputs_terminal_settings(const Descriptors&) {
+    char settings[256];
+    static_cast<void>(ioctl(1, TCGETS, settings));
+}
+void set_standard_outputs_window_size(const Descriptors&) {
+    const winsize size{24, 80, 0, 0};
+    static_cast<void>(ioctl(1, TIOCSWINSZ, &size));
 }
 void grow_and_shrink_memory(const Descriptors&) {
     // A block that malloc maps of its own and many small ones from the heap.
@@ -353,6 +372,12 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"read the save file", read_the_save_file, 0, 0},
         {"read standard input", read_standard_input, 0, 0},
         {"write standard output and error", write_standard_output_and_error, 0, 0},
+        {"ask standard output's window size", ask_standard_outputs_window_size, 0, 0},
+        {"ask standard input's window size", ask_standard_inputs_window_size, 0, KILLED_BY_SIGSYS},
+        {"ask standard output's terminal settings", ask_standard_outputs_terminal_settings, 0,
+         KILLED_BY_SIGSYS},
+        {"set standard output's window size", set_standard_outputs_window_size, 0,
+         KILLED_BY_SIGSYS},
         {"grow and shrink memory", grow_and_shrink_memory, 0, 0, nullptr, true},
         {"wait for standard input", wait_for_standard_input, 0, 0},
         {"abort", abort_the_program, 128 + SIGABRT, 128 + SIGABRT, nullptr, true},
@@ -551,6 +576,8 @@ bool list_allows(std::span<const sandbox::AllowedCall> list, std::uint32_t archi
                 return run.this_process;
             case Value::FutexWakePrivate:
                 return FUTEX_WAKE_PRIVATE;
+            case Value::WindowSizeRequest:
+                return TIOCGWINSZ;
         }
         return 0;
     };
@@ -672,6 +699,10 @@ std::pair<Paths, Paths> check_against_list(const std::vector<sock_filter>& code,
                                     MAP_SHARED_VALIDATE | MAP_ANONYMOUS,
                                     MAP_PRIVATE,
                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                                    TIOCGWINSZ,
+                                    TIOCSWINSZ,
+                                    TCGETS,
+                                    (std::uint64_t{1} << 32) | TIOCGWINSZ,
                                     (std::uint64_t{1} << 32) | 1,
                                     0xFFFFFFFF};
     std::vector<std::uint32_t> numbers;

@@ -62,13 +62,14 @@ function grimspireBridge(core) {
     },
 
     // Runs the session from the start on the typed bytes: the exit status, whether it waited for
-    // a line beyond them, and how many bytes of output it had shown by then.
+    // a line beyond them, and how many bytes of output it had shown by then. The screens are
+    // written as they are, for no width (0).
     runSession(typed) {
       const typedAt = copyIn(typed);
       let status;
       try {
         status = core._grimspire_run_session(saveAt, saveSize, nameAt, nameSize, typedAt,
-          typed.length);
+          typed.length, 0);
       } finally {
         core._free(typedAt);
       }

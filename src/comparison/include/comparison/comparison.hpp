@@ -79,8 +79,9 @@ std::string file_label(const FileComparison& pair);
 std::string change_label(const FileComparison& pair, const Change& change);
 
 // The comparison for a reader, in lines of at most 79 columns, names made safe for a terminal;
-// one line when nothing differs.
-std::string comparison_text(const Comparison& comparison);
+// one line when nothing differs. Laid out for a `width` (0: none), its lines break as the
+// screens' do, and a list that does not fit as it is breaks before W - 1 columns.
+std::string comparison_text(const Comparison& comparison, std::size_t width = 0);
 
 // The comparison as one JSON document (doc/grimspire-inspect-diff.schema.json), its last line
 // ended by a newline.

@@ -19,7 +19,7 @@ enum Mode : unsigned {
 inline constexpr std::array ALL_MODES = {MENUS_MODE, DUMP_MODE, COMPARE_MODE, INFO_MODE};
 inline constexpr unsigned SAVE_MODES = MENUS_MODE | DUMP_MODE | COMPARE_MODE;
 
-enum class OptionId { Json, Diff, Files, Help, Version, EndOfOptions };
+enum class OptionId { Json, Diff, Files, Width, Help, Version, EndOfOptions };
 
 // A row of the table. The members without a default must be given.
 struct Option {
@@ -62,6 +62,13 @@ inline constexpr std::array OPTIONS = {
            .modes = COMPARE_MODE,
            .summary = "with --diff, compare OLD's file K with NEW's file L alone",
            .more = "\n(each 1 to 8; OLD and NEW may be the same save)"},
+    Option{.id = OptionId::Width,
+           .name = "--width",
+           .value = "N",
+           .value_rule = "a number of columns, 40 or more",
+           .modes = MENUS_MODE | COMPARE_MODE,
+           .summary = "lay the screens out for N columns (40 or more)",
+           .more = ";\nwithout it, a terminal's own width, none for a pipe or a file"},
     Option{.id = OptionId::Help,
            .name = "--help",
            .short_name = "-h",

@@ -2,6 +2,7 @@
 // the arguments and the streams go in, the exit status comes out.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,20 +26,24 @@ enum class Confinement { None, Sandbox };
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
                   OutputSink& error, Confinement confinement = Confinement::None);
 
-// Loads the already opened save file and runs the menus until Exit or the end of input. A load
-// failure shows its message on `output` and says why on `error`, naming the file `file_name`.
+// Loads the already opened save file and runs the menus until Exit or the end of input, the
+// screens laid out for `width`. A load failure shows its message on `output` and says why on
+// `error`, naming the file `file_name`.
 int run_loaded_session(SaveFile& save_file, InputSource& input, OutputSink& output,
-                       OutputSink& error, std::string_view file_name = "save file");
+                       OutputSink& error, std::string_view file_name = "save file",
+                       ScreenWidth width = {});
 
 // Loads the already opened save file and writes every slot to `output` as one JSON document. A
 // load failure writes nothing to `output` and one line to `error` that says why, with status 1.
 int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
                   std::string_view file_name = "save file");
 
-// What a comparison of two saves shows: text or JSON, and every pair of files or one.
+// What a comparison of two saves shows: text or JSON, and every pair of files or one; the text
+// laid out for `width` columns (0: as it is).
 struct ComparisonRequest {
     bool json = false;
     std::optional<FilePair> files = std::nullopt;
+    std::size_t width = 0;
 };
 
 // The exit statuses of a comparison, as diff and cmp give them.

@@ -1,12 +1,14 @@
 // The terminal side of the program: where input comes from and output goes, the buffered console
-// every screen writes to and reads from, the checked templates written to it, and the
-// one-line-per-choice rule. It knows nothing of save files.
+// every screen writes to and reads from, the checked templates written to it, the width the
+// screens are laid out for, and the one-line-per-choice rule. It knows nothing of save files.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "text/format.hpp"
+#include "text/layout.hpp"
 
 namespace grimspire {
 
@@ -34,6 +37,10 @@ class OutputSink {
     // The descriptor the bytes are written to, -1 for none: a caller that opened a file to read
     // asks what it is, and must not write into that file.
     virtual int descriptor() const { return -1; }
+    // The columns of the terminal window the bytes show in, asked anew at each call, so that a
+    // window resized since is followed: none where they show in no terminal, 0 for a terminal
+    // that does not say.
+    virtual std::optional<std::size_t> columns() const { return std::nullopt; }
 };
 
 // Output that could not be written; `error_number` is the system's errno.
@@ -58,6 +65,7 @@ class DescriptorOutput final : public OutputSink {
     // A non-blocking descriptor without room is waited for.
     void write_all(std::string_view bytes) override;
     int descriptor() const override { return descriptor_; }
+    std::optional<std::size_t> columns() const override;
 
   private:
     int descriptor_;
@@ -85,6 +93,24 @@ class StringOutput final : public OutputSink {
 // A choice is the last character of a line; NO_CHOICE stands for none.
 inline constexpr char NO_CHOICE = '\0';
 
+// The width the screens are laid out for: none, so that every line is written as it is; a number
+// of columns given; or the terminal's, asked before each screen.
+struct ScreenWidth {
+    enum class Source : std::uint8_t { None, Given, Terminal };
+    Source source = Source::None;
+    std::size_t columns = 0;  // when Given: at least NARROWEST_WIDTH
+
+    static ScreenWidth given(std::size_t columns) { return {Source::Given, columns}; }
+    static ScreenWidth terminal() { return {Source::Terminal, 0}; }
+};
+
+// Returns the width to lay out for on a terminal of `columns` (0: it does not say): its own, but
+// not fewer than NARROWEST_WIDTH columns; 0 for none.
+std::size_t terminal_width(std::size_t columns);
+
+// Returns the width to lay out for on `output` as `width` says, asked now: 0 for none.
+std::size_t width_now(const ScreenWidth& width, const OutputSink& output);
+
 // Buffers both directions. Output goes out when the buffer fills, at the end of the session and
 // before any read that may wait for input, so a program driving this one through pipes sees each
 // prompt before it has to answer, and a script read in one go is answered in one write.
@@ -96,7 +122,7 @@ class Console {
     static constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{16} * 1024;
     static constexpr std::size_t OUTPUT_BUFFER_SIZE = std::size_t{32} * 1024;
 
-    Console(InputSource& input, OutputSink& output);
+    Console(InputSource& input, OutputSink& output, ScreenWidth width = {});
 
     // Appends `text` to the buffer; text that does not fit in what is left of it goes out at
     // once, right behind it. What fits is copied here, inline, since a page is appended in pieces
@@ -121,11 +147,26 @@ class Console {
     }
     void push_back(char c) {
         if (output_used_ == OUTPUT_BUFFER_SIZE) {
-            flush();
+            write_out();
         }
         output_buffer_[output_used_++] = c;
     }
+    // Writes out everything appended so far, a line not yet ended included.
     void flush();
+
+    // Where the lines go to be laid out for the width of this screen, or null when they are
+    // written as they are: the screens' writes check it once each, and then append their pieces
+    // here, or to the console itself.
+    LineLayout* layout() { return layout_; }
+    // Writes out what the layout has laid out.
+    void take_laid_out();
+    // A new screen begins, after an answer was read: the terminal's width is asked again, if the
+    // screens follow it.
+    void begin_screen() {
+        if (width_.source == ScreenWidth::Source::Terminal) {
+            follow_terminal();
+        }
+    }
 
     // Whether a read has found no line left: the end of input ends the session as Exit does, so
     // every menu returns once it is set. It is a state, not an exception, because it is how most
@@ -148,6 +189,9 @@ class Console {
   private:
     bool refill();
     void append_past_buffer(std::string_view text);
+    void write_out();
+    void lay_out_for(std::size_t width);
+    void follow_terminal();
 
     InputSource& input_;
     OutputSink& output_;
@@ -160,10 +204,19 @@ class Console {
     bool out_of_lines_ = false;
     std::unique_ptr<char[]> output_buffer_;
     std::size_t output_used_ = 0;
+    ScreenWidth width_;
+    // Made only for a session that lays its screens out; layout_ points at it while it does.
+    std::unique_ptr<LineLayout> layout_storage_;
+    LineLayout* layout_ = nullptr;
 };
 
+// These write text that holds no marks: write_text as it is, each line of it left whole;
+// write_prose with every line prose; write_line the same and a line end after it; write_rule a
+// rule of dashes and its line end.
 void write_text(Console& console, std::string_view text);
+void write_prose(Console& console, std::string_view text);
 void write_line(Console& console, std::string_view text);
+void write_rule(Console& console, std::string_view rule);
 
 // Reads one line and returns its last character, or `current` for an empty line. A carriage
 // return just before the newline is dropped. A last line without a newline still counts. With no

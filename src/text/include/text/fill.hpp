@@ -1,7 +1,9 @@
 // Filling a template that was taken apart while compiling: each literal run and each field is
 // appended in turn to `Out`, which is anything with append(text), append(count, c) and
-// push_back(c) (a std::string, the terminal's console). The whole fill is here, in the header,
-// so that each kind of output gets it compiled for itself, with no call between the pieces.
+// push_back(c) (a std::string, the terminal's console). An output that lays lines out for a width
+// (text/layout.hpp) is also given the template's marks, and its text fields apart from its
+// literal text. The whole fill is here, in the header, so that each kind of output gets it
+// compiled for itself, with no call between the pieces.
 #pragma once
 
 #include <array>
@@ -13,6 +15,12 @@
 
 namespace grimspire::text_format {
 
+template <typename Out>
+concept LaysOutLines = requires(Out& out, char mark, std::string_view text) {
+    out.mark(mark);
+    out.append_field(text);
+};
+
 // Appends `text` to `out`, padded with spaces to the piece's width on the side its alignment
 // leaves free. It is inlined into the one loop that fills a template, since it is on the
 // per-field path (bench/run.py, the full tour).
@@ -23,7 +31,11 @@ template <typename Out>
     if (padding > 0 && !piece.left_aligned) {
         out.append(padding, ' ');
     }
-    out.append(text);
+    if constexpr (LaysOutLines<Out>) {
+        out.append_field(text);
+    } else {
+        out.append(text);
+    }
     if (padding > 0 && piece.left_aligned) {
         out.append(padding, ' ');
     }
@@ -57,18 +69,34 @@ template <typename Out>
     append_padded(out, piece, std::string_view(start, static_cast<std::size_t>(end - start)));
 }
 
+// A literal with escapes is appended in the runs between them: "%%" is one '%', and a mark is
+// handed to an output that lays lines out, and is nothing to any other.
+template <typename Out>
+void append_escaped_literal(Out& out, const char* text, std::size_t length) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        out.append(std::string_view(text + run, i - run));
+        ++i;  // the escape's second byte
+        if (text[i] == '%') {
+            out.push_back('%');
+        } else if constexpr (LaysOutLines<Out>) {
+            out.mark(text[i]);
+        }
+        run = i + 1;
+    }
+    out.append(std::string_view(text + run, length - run));
+}
+
 template <typename Out>
 void append_literal(Out& out, const char* text, const Piece& piece) {
-    if (!piece.literal_has_percent) {
+    if (!piece.literal_has_escapes) {
         out.append(std::string_view(text, piece.literal_length));
         return;
     }
-    for (std::size_t i = 0; i < piece.literal_length; ++i) {
-        out.push_back(text[i]);
-        if (text[i] == '%') {
-            ++i;  // "%%" is one '%'
-        }
-    }
+    append_escaped_literal(out, text, piece.literal_length);
 }
 
 template <typename Out>

@@ -15,8 +15,19 @@ namespace grimspire {
 // Templates: printf-style format strings with the few placeholders the screens use (%d, %c and
 // %s, the flags '-', '+' and '0' and a field width, and %% for a percent sign), filled as printf
 // fills them. Each template is taken apart while compiling and checked against its arguments
-// there: a placeholder without an argument of its kind does not compile.
+// there: a placeholder without an argument of its kind does not compile. A template may also hold
+// marks, a '%' and one of the characters below, which write nothing: they tell a screen laid out
+// for a width (text/layout.hpp) where a line too long for it may break.
 namespace text_format {
+
+inline constexpr char BREAK_MARK = '|';  // a cell of the line ends here, after ", " or spaces
+inline constexpr char LABEL_MARK = '>';  // the row's label ends here: the line goes on under it
+inline constexpr char PROSE_MARK = '~';  // prose from here to the template's line end
+inline constexpr char RULE_MARK = '=';   // the line is a rule of dashes
+
+constexpr bool is_mark(char c) {
+    return c == BREAK_MARK || c == LABEL_MARK || c == PROSE_MARK || c == RULE_MARK;
+}
 
 // One placeholder and the literal text before it; a template's last piece is only text.
 struct Piece {
@@ -27,7 +38,8 @@ struct Piece {
     bool left_aligned = false;
     bool always_signed = false;
     bool zero_padded = false;
-    bool literal_has_percent = false;  // the literal holds "%%", which stands for one '%'
+    // The literal holds "%%", which stands for one '%', or a mark.
+    bool literal_has_escapes = false;
 };
 
 // An argument as its conversion takes it: numbers and characters as int, texts as views.
@@ -91,8 +103,8 @@ class Template {
                 ++at;
                 continue;
             }
-            if (at + 1 < end && text[at + 1] == '%') {
-                pieces_[piece].literal_has_percent = true;
+            if (at + 1 < end && (text[at + 1] == '%' || text_format::is_mark(text[at + 1]))) {
+                pieces_[piece].literal_has_escapes = true;
                 at += 2;
                 continue;
             }
