@@ -59,7 +59,7 @@ void run_dss_screen(Session& session) {
         write_slot_heading(session, "Owned DSS Cards", LONG_RULE);
         for (std::size_t line = 1; line <= CARDS_PER_COLUMN; ++line) {
             const std::size_t action_row = FIRST_ACTION_CARD_ROW - 1 + line;
-            write_formatted(session.console, "%c. %-8s %c      %|%c. %-12s %c\n",
+            write_formatted(session.console, "%c. %-8s %c%|      %c. %-12s %c\n",
                             action_card_key(line), with_colon(CARD_TABLE[action_row].name),
                             card_mark(r, action_row), attribute_card_key(line),
                             with_colon(CARD_TABLE[line].name), card_mark(r, line));

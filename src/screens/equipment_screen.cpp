@@ -10,17 +10,17 @@ void show_equipment_screen(Session& session) {
     // Each item's lines go on under their "* ".
     write_slot_heading(session, "Current Equipment", LONG_RULE);
     write_formatted(session.console,
-                    "Action Card    = %s\n%~\"%s\"\n"
-                    "Attribute Card = %s\n%~\"%s\"\n"
+                    "Action Card    = %s\n\"%~%s\"\n"
+                    "Attribute Card = %s\n\"%~%s\"\n"
                     "Armor: %s\n"
                     "* %>%~%s\n"
-                    "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n"
+                    "* %>STR: %+4d%|, DEF: %+4d%|, INT: %+4d%|, LCK: %+4d%|, Rarity: %d\n"
                     "Arm 1: %s\n"
                     "* %>%~%s\n"
-                    "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n"
+                    "* %>STR: %+4d%|, DEF: %+4d%|, INT: %+4d%|, LCK: %+4d%|, Rarity: %d\n"
                     "Arm 2: %s\n"
                     "* %>%~%s\n"
-                    "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n"
+                    "* %>STR: %+4d%|, DEF: %+4d%|, INT: %+4d%|, LCK: %+4d%|, Rarity: %d\n"
                     "\n",
                     action.name, action.description,                             //
                     attribute.name, attribute.description,                       //

@@ -24,9 +24,9 @@ void show_item_page(Session& session, std::size_t id) {
     const ItemEntry& item = ITEM_TABLE[id];
     write_formatted(session.console,
                     "\nItem - %s [%2d]\n"
-                    "%=------------------------------------------------------------\n"
+                    "------------------------------------------------------------\n"
                     "Description: %>%~%s\n"
-                    "STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n\n",
+                    "STR: %+4d%|, DEF: %+4d%|, INT: %+4d%|, LCK: %+4d%|, Rarity: %d\n\n",
                     item.name, current_record(session).item_counts[id], item.description, item.str,
                     item.def, item.intelligence, item.lck, item.rarity);
     press_enter_to_return(session);

@@ -7,16 +7,16 @@ void run_main_menu(Session& session) {
     // The end of input, where nothing more can be chosen, ends the menu as Exit does; a page it
     // comes in returns at once.
     while (!console.out_of_lines()) {
-        write_formatted(console,
-                        "\nGrimspire Save RAM Inspector\n"
-                        "%=--------------------------------------------------\n"
-                        "1. Select file\n"
-                        "2. View stats\n"
-                        "3. View current equipment\n"
-                        "4. View DSS\n"
-                        "5. View inventory\n"
-                        "6. Recalculate file checksum\n"
-                        "7. Exit\n\n");
+        write_line(console,
+                   "\nGrimspire Save RAM Inspector\n"
+                   "--------------------------------------------------\n"
+                   "1. Select file\n"
+                   "2. View stats\n"
+                   "3. View current equipment\n"
+                   "4. View DSS\n"
+                   "5. View inventory\n"
+                   "6. Recalculate file checksum\n"
+                   "7. Exit\n");
         write_formatted(console, "Current file selected: #%d\n", current_slot_number(session));
 
         const char choice = read_choice(console, NO_CHOICE);

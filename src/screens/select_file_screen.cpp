@@ -15,7 +15,7 @@ void select_file_screen(Session& session) {
     for (;;) {
         write_formatted(console,
                         "\nChoose a file\n"
-                        "%=--------------------------------------------------\n"
+                        "--------------------------------------------------\n"
                         "1. %s\n2. %s\n3. %s\n4. %s\n5. %s\n6. %s\n7. %s\n8. %s\n\n",
                         shown_name_or_no_file(slots[0]), shown_name_or_no_file(slots[1]),
                         shown_name_or_no_file(slots[2]), shown_name_or_no_file(slots[3]),

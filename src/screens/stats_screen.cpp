@@ -11,13 +11,13 @@ void show_stats_screen(Session& session) {
     write_slot_heading(session, "Stats", LONG_RULE);
     write_formatted(session.console,
                     "Elapsed time: %s\n"
-                    "LV: %d  %|EXP: %d\n"
-                    "HP: %d  %|MP: %d  %|Hearts: %d/%d  %|Subweapon: %d\n"
+                    "LV: %d%|  EXP: %d\n"
+                    "HP: %d%|  MP: %d%|  Hearts: %d/%d%|  Subweapon: %d\n"
                     "\n"
-                    "Base Stats:  %>STR = %4d, %|DEF = %4d, %|INT = %4d, %|LCK = %4d\n"
-                    "Equip Stats: %>STR = %4d, %|DEF = %4d, %|INT = %4d, %|LCK = %4d\n"
-                    "DSS Stats:   %>STR = %4d, %|DEF = %4d, %|INT = %4d, %|LCK = %4d\n"
-                    "???? Stats:  %>STR = %4d, %|DEF = %4d, %|INT = %4d, %|LCK = %4d\n"
+                    "Base Stats:  %>STR = %4d%|, DEF = %4d%|, INT = %4d%|, LCK = %4d\n"
+                    "Equip Stats: %>STR = %4d%|, DEF = %4d%|, INT = %4d%|, LCK = %4d\n"
+                    "DSS Stats:   %>STR = %4d%|, DEF = %4d%|, INT = %4d%|, LCK = %4d\n"
+                    "???? Stats:  %>STR = %4d%|, DEF = %4d%|, INT = %4d%|, LCK = %4d\n"
                     "\n",
                     play_time_text(r.play_time), r.level, r.experience, r.hp, r.mp, r.hearts,
                     r.max_hearts, r.subweapon,                                               //

@@ -28,13 +28,26 @@ std::size_t trimmed_end(std::string_view line, std::size_t start, std::size_t en
     return end;
 }
 
+// Returns where a cell marked to end `at` ends: after the ", " or the spaces that follow, which
+// go with it.
+std::size_t after_separator(std::string_view line, std::size_t at) {
+    if (at < line.size() && line[at] == ',') {
+        ++at;
+    }
+    while (at < line.size() && line[at] == ' ') {
+        ++at;
+    }
+    return at;
+}
+
 // Returns the first place after `from` where `line` may break: a marked end of a cell, or in
 // prose the start of a word after a space; NONE when there is none.
 std::size_t next_break(std::string_view line, const LineShape& shape, std::size_t from) {
     std::size_t next = NONE;
     for (std::size_t i = 0; i < shape.break_count; ++i) {
-        if (shape.breaks[i] > from && shape.breaks[i] < line.size()) {
-            next = std::min(next, shape.breaks[i]);
+        const std::size_t at = after_separator(line, shape.breaks[i]);
+        if (at > from && at < line.size()) {
+            next = std::min(next, at);
         }
     }
     if (shape.prose_from != LineShape::NO_PROSE) {
@@ -155,9 +168,6 @@ void LineLayout::mark(char mark) {
             shape_.prose_from = line_.size();
             prose_ = true;
             break;
-        case text_format::RULE_MARK:
-            shape_.rule = true;
-            break;
         default:
             break;
     }
@@ -177,7 +187,7 @@ void LineLayout::append_prose(std::string_view text) {
 }
 
 void LineLayout::append_rule(std::string_view rule) {
-    mark(text_format::RULE_MARK);
+    shape_.rule = true;
     append(rule);
     append("\n");
 }
@@ -190,22 +200,29 @@ void LineLayout::end_unfinished_line() {
     out_.pop_back();  // the line end that the line does not have yet
     line_.clear();
     shape_ = LineShape{};
+    field_in_line_ = false;
     prose_ = false;
 }
 
 void LineLayout::add(std::string_view text, bool field) {
     for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
         line_.append(text.substr(0, end));
+        field_in_line_ = field_in_line_ || (field && end > 0);
         end_line(field);
         text.remove_prefix(end + 1);
     }
     line_.append(text);
+    field_in_line_ = field_in_line_ || (field && !text.empty());
 }
 
 void LineLayout::end_line(bool in_field) {
+    // A line of the template's own text that is dashes alone is a rule: no field makes one.
+    const bool dashes = line_.size() >= 2 && line_.find_first_not_of('-') == std::string::npos;
+    shape_.rule = shape_.rule || (dashes && !field_in_line_);
     append_laid_out(out_, line_, shape_, width_);
     line_.clear();
     shape_ = LineShape{};
+    field_in_line_ = false;
     if (in_field && prose_) {
         shape_.prose_from = 0;
     } else {

@@ -34,12 +34,12 @@ TEST(LayoutTest, EachKindOfLineBreaksAsItsMarksSay) {
         std::string expected;
     };
     const auto stats = [](std::size_t width) {
-        return laid_out(width, "Base Stats:  %>STR = %4d, %|DEF = %4d, %|INT = %4d, %|LCK = %4d\n",
+        return laid_out(width, "Base Stats:  %>STR = %4d%|, DEF = %4d%|, INT = %4d%|, LCK = %4d\n",
                         98, 77, 64, 31);
     };
     const auto bonuses = [](std::size_t width) {
         return laid_out(width,
-                        "* %>STR: %+4d, %|DEF: %+4d, %|INT: %+4d, %|LCK: %+4d, %|Rarity: %d\n", -10,
+                        "* %>STR: %+4d%|, DEF: %+4d%|, INT: %+4d%|, LCK: %+4d%|, Rarity: %d\n", -10,
                         550, -10, -10, 5);
     };
     const auto prose = [](std::size_t width, const char* text) {
@@ -64,7 +64,7 @@ TEST(LayoutTest, EachKindOfLineBreaksAsItsMarksSay) {
          "* STR:  -10, DEF: +550, INT:  -10,\n"
          "  LCK:  -10, Rarity: 5\n"},
         {"cells that end in spaces lose them at the break", 20,
-         laid_out(20, "HP: %d  %|MP: %d  %|Hearts: %d/%d\n", 612, 240, 87, 150),
+         laid_out(20, "HP: %d%|  MP: %d%|  Hearts: %d/%d\n", 612, 240, 87, 150),
          "HP: 612  MP: 240\n"
          "Hearts: 87/150\n"},
         {"no break where none is marked, however long the line", 20,
@@ -103,10 +103,18 @@ TEST(LayoutTest, EachKindOfLineBreaksAsItsMarksSay) {
          "dragon swimming in the sea.\n"
          " Has the power of Ice.\"\n"
          "HP: 1  MP: 2, and the rest of it\n"},
-        {"a rule is cut to the width", 40, laid_out(40, "%=%s\n", std::string(60, '-')),
-         std::string(40, '-') + "\n"},
-        {"a rule that fits stays", 50, laid_out(50, "%=%s\n", std::string(50, '-')),
+        {"a rule, a line of the template's own dashes, is cut to the width", 40,
+         laid_out(40, "Title\n------------------------------------------------------------\n"),
+         "Title\n" + std::string(40, '-') + "\n"},
+        {"a rule that fits stays", 50,
+         laid_out(50, "--------------------------------------------------\n"),
          std::string(50, '-') + "\n"},
+        {"dashes a field writes are no rule, but a word", 40,
+         laid_out(40, "%s\n", std::string(47, '-')), std::string(47, '-') + "\n"},
+        {"a cell marked where it ends, not after its separator", 30,
+         laid_out(30, "%>A = %d, %|B = %d, %|C = %d, %|D = %d\n", 1000, 2000, 3000, 4000),
+         "A = 1000, B = 2000, C = 3000,\n"
+         "D = 4000\n"},
         {"a character of two bytes is one column", 12,
          laid_out(12, "%>%s %|%s\n", "\xC3\xA9t\xC3\xA9 abcdef", "ghij"),
          "\xC3\xA9t\xC3\xA9 abcdef\n"
@@ -121,8 +129,10 @@ TEST(LayoutTest, EachKindOfLineBreaksAsItsMarksSay) {
 // The marks write nothing: a marked template makes the text the same template without them makes,
 // as printf fills it.
 TEST(LayoutTest, MarksWriteNothingWhereNoWidthIsSet) {
-    EXPECT_EQ(format_text("%>LV: %d  %|EXP: %d, %|%~and %s%%\n%=--\n", 42, 123456, "more"),
+    EXPECT_EQ(format_text("%>LV: %d%|  EXP: %d, %|%~and %s%%\n--\n", 42, 123456, "more"),
               testing::printf_text("LV: %d  EXP: %d, and %s%%\n--\n", 42, 123456, "more"));
+    EXPECT_EQ(format_text("%~%s%>%|%d%|%~, %-4s%|!", "a", 7, "b"),
+              testing::printf_text("%s%d, %-4s!", "a", 7, "b"));
     EXPECT_EQ(format_text("%|%|%%%>"), "%");
 }
 

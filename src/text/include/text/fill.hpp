@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -72,31 +73,62 @@ template <typename Out>
 // A literal with escapes is appended in the runs between them: "%%" is one '%', and a mark is
 // handed to an output that lays lines out, and is nothing to any other.
 template <typename Out>
-void append_escaped_literal(Out& out, const char* text, std::size_t length) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] != '%') {
-            continue;
-        }
-        out.append(std::string_view(text + run, i - run));
-        ++i;  // the escape's second byte
-        if (text[i] == '%') {
+void append_escaped_literal(Out& out, std::string_view literal) {
+    for (std::size_t escape = literal.find('%'); escape != std::string_view::npos;
+         escape = literal.find('%')) {
+        out.append(literal.substr(0, escape));
+        const char kind = literal[escape + 1];  // an escape is always two bytes of the literal
+        if (kind == '%') {
             out.push_back('%');
         } else if constexpr (LaysOutLines<Out>) {
-            out.mark(text[i]);
+            out.mark(kind);
         }
-        run = i + 1;
+        literal.remove_prefix(escape + 2);
     }
-    out.append(std::string_view(text + run, length - run));
+    out.append(literal);
+}
+
+// A literal whose marks stand together in its text is written in the two runs around them, the
+// marks handed over between them, with no search for them. It is filled apart from the loop over
+// the pieces, which then stays as small as a template without marks needs (bench/run.py, the
+// pipes).
+template <typename Out>
+[[gnu::noinline]] void append_marked_literal(Out& out, std::string_view literal,
+                                             const Piece& piece) {
+    if (piece.literal_escaped != 0) {
+        append_escaped_literal(out, literal);
+        return;
+    }
+    const std::size_t after = std::size_t{piece.inner_marks_at} + 2u * piece.inner_marks;
+    out.append(literal.substr(0, piece.inner_marks_at));
+    if constexpr (LaysOutLines<Out>) {
+        for (std::size_t at = piece.inner_marks_at; at < after; at += 2) {
+            out.mark(literal[at + 1]);
+        }
+    }
+    out.append(literal.substr(after));
 }
 
 template <typename Out>
 void append_literal(Out& out, const char* text, const Piece& piece) {
-    if (!piece.literal_has_escapes) {
-        out.append(std::string_view(text, piece.literal_length));
+    const std::string_view literal(text, piece.literal_length);
+    if (piece.literal_escaped != 0 || piece.inner_marks != 0) [[unlikely]] {
+        append_marked_literal(out, literal, piece);
         return;
     }
-    append_escaped_literal(out, text, piece.literal_length);
+    out.append(literal);
+}
+
+// Hands the marks of `bits` (mark_bit) to an output that lays lines out.
+template <typename Out>
+void hand_marks(Out& out, std::uint8_t bits) {
+    if constexpr (LaysOutLines<Out>) {
+        for (const char mark : MARKS) {
+            if ((bits & mark_bit(mark)) != 0) {
+                out.mark(mark);
+            }
+        }
+    }
 }
 
 template <typename Out>
@@ -104,6 +136,7 @@ void append_pieces(Out& out, const char* text, std::span<const Piece> pieces,
                    const Argument* arguments) {
     for (const Piece& piece : pieces) {
         append_literal(out, text, piece);
+        hand_marks(out, piece.marks_before);
         text += piece.literal_length + piece.placeholder_length;
         switch (piece.conversion) {
             case 'd':
@@ -120,6 +153,7 @@ void append_pieces(Out& out, const char* text, std::span<const Piece> pieces,
             default:  // the last piece
                 return;
         }
+        hand_marks(out, piece.marks_after);
         ++arguments;
     }
 }

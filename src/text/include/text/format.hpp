@@ -17,30 +17,43 @@ namespace grimspire {
 // fills them. Each template is taken apart while compiling and checked against its arguments
 // there: a placeholder without an argument of its kind does not compile. A template may also hold
 // marks, a '%' and one of the characters below, which write nothing: they tell a screen laid out
-// for a width (text/layout.hpp) where a line too long for it may break.
+// for a width (text/layout.hpp) where a line too long for it may break. Marks that stand beside a
+// placeholder go with it and cost the fill nothing; a literal with marks in its text is written in
+// the two runs around them.
 namespace text_format {
 
-inline constexpr char BREAK_MARK = '|';  // a cell of the line ends here, after ", " or spaces
+inline constexpr char BREAK_MARK = '|';  // a cell ends here, with the ", " or spaces that follow
 inline constexpr char LABEL_MARK = '>';  // the row's label ends here: the line goes on under it
 inline constexpr char PROSE_MARK = '~';  // prose from here to the template's line end
-inline constexpr char RULE_MARK = '=';   // the line is a rule of dashes
 
-constexpr bool is_mark(char c) {
-    return c == BREAK_MARK || c == LABEL_MARK || c == PROSE_MARK || c == RULE_MARK;
+// Each mark as a bit of a piece's marks.
+constexpr std::uint8_t mark_bit(char mark) {
+    return mark == BREAK_MARK ? 1 : mark == LABEL_MARK ? 2 : mark == PROSE_MARK ? 4 : 0;
 }
+inline constexpr std::array<char, 3> MARKS = {BREAK_MARK, LABEL_MARK, PROSE_MARK};
 
 // One placeholder and the literal text before it; a template's last piece is only text.
 struct Piece {
-    std::uint16_t literal_length = 0;     // template bytes before the placeholder
-    std::uint8_t placeholder_length = 0;  // the placeholder's own bytes, its '%' included
+    std::uint16_t literal_length = 0;  // template bytes before the placeholder, to be written
+    // The bytes from there to the next literal: the placeholder, its '%' included, and the marks
+    // just before and just after it.
+    std::uint8_t placeholder_length = 0;
     std::uint8_t width = 0;
-    char conversion = '\0';  // 'd', 'c' or 's'; none in the last piece
-    bool left_aligned = false;
-    bool always_signed = false;
-    bool zero_padded = false;
-    // The literal holds "%%", which stands for one '%', or a mark.
-    bool literal_has_escapes = false;
+    char conversion = '\0';             // 'd', 'c' or 's'; none in the last piece
+    std::uint8_t marks_before : 4 = 0;  // the mark_bit()s of the marks just before the placeholder
+    std::uint8_t marks_after : 4 = 0;   // and just after it
+    // Marks that stand together in the literal's text: so many, from `inner_marks_at` on.
+    std::uint8_t inner_marks_at = 0;
+    std::uint8_t inner_marks : 3 = 0;
+    std::uint8_t left_aligned : 1 = 0;
+    std::uint8_t always_signed : 1 = 0;
+    std::uint8_t zero_padded : 1 = 0;
+    // The literal holds "%%", which stands for one '%', or marks in more than one place of its
+    // text, and is read escape by escape.
+    std::uint8_t literal_escaped : 1 = 0;
 };
+static_assert(sizeof(Piece) == 8,
+              "a template holds a piece for each placeholder, built at each call");
 
 // An argument as its conversion takes it: numbers and characters as int, texts as views.
 struct Argument {
@@ -94,17 +107,44 @@ class Template {
     // NOLINTNEXTLINE(google-explicit-constructor): made from the literal at each call
     consteval Template(const char (&text)[N]) : text_(text) {
         constexpr char kinds[] = {text_format::argument_kind<Args>()..., '\0'};
+        constexpr std::size_t NO_MARKS = SIZE_MAX;
         std::size_t piece = 0;
         std::size_t literal_start = 0;
         std::size_t at = 0;
+        // The marks seen in the literal since its last text, from `marks_start` to `at`.
+        std::size_t marks_start = NO_MARKS;
+        std::uint8_t marks = 0;
         const std::size_t end = N - 1;
         while (at < end) {
+            const std::uint8_t mark = at + 1 < end && text[at] == '%'
+                                          ? text_format::mark_bit(text[at + 1])
+                                          : std::uint8_t{0};
+            if (mark != 0 && at == literal_start && piece > 0 && marks_start == NO_MARKS) {
+                // Just after a placeholder, the mark goes with it.
+                text_format::Piece& before = pieces_[piece - 1];
+                before.marks_after = static_cast<std::uint8_t>(before.marks_after | mark) & 0xF;
+                before.placeholder_length = placeholder_length(before.placeholder_length + 2u);
+                at = literal_start = at + 2;
+                continue;
+            }
+            if (mark != 0) {
+                marks_start = marks_start == NO_MARKS ? at : marks_start;
+                marks = static_cast<std::uint8_t>(marks | mark);
+                at += 2;
+                continue;
+            }
+            if (marks_start != NO_MARKS && (text[at] != '%' || text[at + 1] == '%')) {
+                // Marks with the literal's text after them stand in its text.
+                add_inner_marks(pieces_[piece], marks_start - literal_start, at - marks_start);
+                marks_start = NO_MARKS;
+                marks = 0;
+            }
             if (text[at] != '%') {
                 ++at;
                 continue;
             }
-            if (at + 1 < end && (text[at + 1] == '%' || text_format::is_mark(text[at + 1]))) {
-                pieces_[piece].literal_has_escapes = true;
+            if (at + 1 < end && text[at + 1] == '%') {
+                pieces_[piece].literal_escaped = 1;
                 at += 2;
                 continue;
             }
@@ -112,15 +152,19 @@ class Template {
                 throw "the template has more placeholders than arguments";
             }
             text_format::Piece& p = pieces_[piece];
-            p.literal_length = literal_length(at - literal_start);
+            const std::size_t placeholder_start = marks_start == NO_MARKS ? at : marks_start;
+            p.literal_length = literal_length(placeholder_start - literal_start);
+            p.marks_before = marks & 0xF;
+            marks_start = NO_MARKS;
+            marks = 0;
             std::size_t cursor = at + 1;
             for (;; ++cursor) {
                 if (text[cursor] == '-') {
-                    p.left_aligned = true;
+                    p.left_aligned = 1;
                 } else if (text[cursor] == '+') {
-                    p.always_signed = true;
+                    p.always_signed = 1;
                 } else if (text[cursor] == '0') {
-                    p.zero_padded = true;
+                    p.zero_padded = 1;
                 } else {
                     break;
                 }
@@ -146,12 +190,15 @@ class Template {
                 throw "an argument does not fit its placeholder: %d takes an integer other than a "
                       "char, %c an integer or a char, %s a text";
             }
-            p.placeholder_length = static_cast<std::uint8_t>(cursor + 1 - at);
+            p.placeholder_length = placeholder_length(cursor + 1 - placeholder_start);
             at = literal_start = cursor + 1;
             ++piece;
         }
         if (piece != sizeof...(Args)) {
             throw "the template has fewer placeholders than arguments";
+        }
+        if (marks_start != NO_MARKS) {
+            add_inner_marks(pieces_[piece], marks_start - literal_start, at - marks_start);
         }
         pieces_[piece].literal_length = literal_length(at - literal_start);
     }
@@ -160,6 +207,24 @@ class Template {
     std::span<const text_format::Piece> pieces() const { return pieces_; }
 
   private:
+    // Notes marks of `length` bytes that stand `at` bytes into the literal of `p`: a second place
+    // of them makes it a literal read escape by escape.
+    static consteval void add_inner_marks(text_format::Piece& p, std::size_t at,
+                                          std::size_t length) {
+        if (p.inner_marks != 0 || at > UINT8_MAX || length / 2 > 7) {
+            p.literal_escaped = 1;
+            return;
+        }
+        p.inner_marks_at = static_cast<std::uint8_t>(at);
+        p.inner_marks = static_cast<std::uint8_t>(length / 2) & 7;
+    }
+
+    static consteval std::uint8_t placeholder_length(std::size_t length) {
+        if (length > UINT8_MAX) {
+            throw "a placeholder and the marks beside it are at most 255 bytes";
+        }
+        return static_cast<std::uint8_t>(length);
+    }
     static consteval std::uint16_t literal_length(std::size_t length) {
         if (length > UINT16_MAX) {
             throw "a literal run of a template is at most 65535 bytes";

@@ -28,7 +28,8 @@ struct LineShape {
     std::size_t prose_from = NO_PROSE;  // from here on the line breaks at any space
     bool rule = false;                  // the line is a rule of dashes, cut to the width
     std::size_t break_count = 0;
-    std::array<std::size_t, MAX_BREAKS> breaks{};  // where a cell ends, in the order marked
+    // Where a cell ends, in the order marked; the ", " or the spaces after it go with it.
+    std::array<std::size_t, MAX_BREAKS> breaks{};
 
     void add_break(std::size_t at) {
         if (break_count < MAX_BREAKS) {
@@ -60,7 +61,8 @@ class LineLayout {
 
     // What a template's fill hands over: its literal text and padding, its fields, its marks.
     // A line end in a literal ends the template's line and its prose; one in a field (a
-    // description of two lines) goes on with the prose, if the field is prose.
+    // description of two lines) goes on with the prose, if the field is prose. A line of the
+    // template's own text that is dashes alone is a rule.
     void append(std::string_view text) { add(text, false); }
     void append(std::size_t count, char c);
     void push_back(char c) { add(std::string_view(&c, 1), false); }
@@ -86,7 +88,8 @@ class LineLayout {
     std::size_t width_;
     std::string line_;
     LineShape shape_;
-    bool prose_ = false;  // the template's line is prose from its mark on
+    bool prose_ = false;          // the template's line is prose from its mark on
+    bool field_in_line_ = false;  // a field has put text in the line
     std::string out_;
 };
 
