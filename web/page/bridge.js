@@ -63,13 +63,13 @@ function grimspireBridge(core) {
 
     // Runs the session from the start on the typed bytes: the exit status, whether it waited for
     // a line beyond them, and how many bytes of output it had shown by then. The screens are
-    // written as they are, for no width (0).
-    runSession(typed) {
+    // laid out for `width` columns (40 or more), or written as they are for a width of 0.
+    runSession(typed, width = 0) {
       const typedAt = copyIn(typed);
       let status;
       try {
         status = core._grimspire_run_session(saveAt, saveSize, nameAt, nameSize, typedAt,
-          typed.length, 0);
+          typed.length, width);
       } finally {
         core._free(typedAt);
       }

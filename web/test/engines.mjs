@@ -108,6 +108,11 @@ function puppeteerPage(engine, page, size, watched) {
       if (shift) await keyboard.up('Shift');
     },
     click: (selector) => page.click(selector),
+    // The window resized, or a phone turned, to `width` x `height`.
+    async resize(width, height) {
+      await page.setViewport({width, height});
+      Object.assign(size, {width, height});
+    },
     async clickWhere(fn, ...args) {
       const handle = await page.evaluateHandle(fn, ...args);
       const target = handle.asElement();
@@ -270,6 +275,14 @@ function webkitPage(session, {By, Key}, size) {
       await actions.perform();
     },
     click: async (selector) => (await session.findElement(By.css(selector))).click(),
+    // The frame, which is the page's viewport, resized; the focus goes back into it.
+    async resize(width, height) {
+      await session.switchTo().defaultContent();
+      await session.executeScript('const frame = document.querySelector("iframe"); ' +
+        'frame.width = arguments[0]; frame.height = arguments[1];', width, height);
+      await session.switchTo().frame(await session.findElement(By.css('iframe')));
+      Object.assign(size, {width, height});
+    },
     async clickWhere(fn, ...args) {
       const target = await session.executeScript(
         `return (${fn}).apply(null, ${JSON.stringify(args)})`);

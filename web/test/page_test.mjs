@@ -68,9 +68,17 @@ async function dialogsWithin(page, ms) {
   }
 }
 
-// What the native program shows after `lines`: the log must hold exactly that.
-async function nativeShows(savePath, lines) {
-  return (await nativeAtWait(setup, savePath, linesAsBytes(lines))).shown;
+// The columns `page` lays its screens out for, 0 for no limit, as its panel says.
+const pageColumns = (page) => page.evaluate((log) =>
+  Number(document.querySelector(log).dataset.columns), LOG);
+
+// What the native program shows after `lines`, laid out with `--width` for the columns of
+// `page` when it has any: the log must hold exactly that.
+async function nativeShows(savePath, lines, page) {
+  const columns = page ? await pageColumns(page) : 0;
+  assert.ok(Number.isInteger(columns), 'the panel says its columns');
+  return (await nativeAtWait(setup, savePath, linesAsBytes(lines),
+    columns > 0 ? ['--width', String(columns)] : [])).shown;
 }
 
 const nativeDump = (savePath) => JSON.parse(runNative(setup, ['--json', savePath]).output);
@@ -81,7 +89,7 @@ const shownName = (name) => name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
 async function openWith(savePath, options) {
   const page = await openPage(options);
   await page.chooseFile(savePath);
-  await expectLog(page, await nativeShows(savePath, []), 'the first screen');
+  await expectLog(page, await nativeShows(savePath, [], page), 'the first screen');
   await waitForOverview(page);
   return page;
 }
@@ -109,7 +117,7 @@ const groups = {
       for (const [line, view] of everyScreenSteps()) {
         lines.push(line);
         await typeLine(page, line);
-        await expectLog(page, await nativeShows(setup.demo_save, lines),
+        await expectLog(page, await nativeShows(setup.demo_save, lines, page),
           `after the lines ${JSON.stringify(lines)}`);
         if (view) await screenshot(page, setup, view);
       }
@@ -138,7 +146,7 @@ const groups = {
       for (const [keys, tap] of steps) {
         assert.deepEqual(await padKeys(page), keys, `the keys after ${JSON.stringify(lines)}`);
         // The cards' keys name their cards as the screen does; no other key names anything.
-        const shown = outputAsText(await nativeShows(setup.demo_save, lines));
+        const shown = outputAsText(await nativeShows(setup.demo_save, lines, page));
         const cards = new Map(keys === CARDS ? [...shown.slice(shown.lastIndexOf('Owned DSS'))
           .matchAll(/([0-9A-Z])\. ([^:\n]+):/g)].map((match) => [match[1], match[2]]) : []);
         assert.deepEqual(await padKeyNames(page), keys.map((key) => cards.get(key) ?? null),
@@ -146,12 +154,12 @@ const groups = {
         if (tap === undefined) break;
         await clickPadKey(page, tap === '' ? 'Return' : tap);
         lines.push(tap === 'Back' || tap === 'Return' ? '' : tap);
-        await expectLog(page, await nativeShows(setup.demo_save, lines),
+        await expectLog(page, await nativeShows(setup.demo_save, lines, page),
           `after tapping ${JSON.stringify(tap)}`);
       }
       assert.deepEqual(await echoes(page), lines.map((line) => `${line}\n`));
       await page.click('#restart');
-      await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+      await expectLog(page, await nativeShows(setup.demo_save, [], page), 'a new session');
       assert.deepEqual(await padKeys(page), MENU);
       await noErrors(page);
     });
@@ -171,7 +179,7 @@ const groups = {
           await clickLogEntry(page, entry);
           lines.push(entry[0]);
         }
-        const shown = outputAsText(await nativeShows(setup.demo_save, lines));
+        const shown = outputAsText(await nativeShows(setup.demo_save, lines, page));
         await expectLog(page, shown, `after clicking ${JSON.stringify(entry)}`);
         // Only the newest screen's keys can be clicked, each entry as the screen shows it.
         const newest = shown.slice(shownBefore.length);
@@ -182,13 +190,13 @@ const groups = {
       }
       assert.deepEqual(await logButtons(page), [], 'an ended session has no keys to click');
       await page.click('#restart');
-      await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+      await expectLog(page, await nativeShows(setup.demo_save, [], page), 'a new session');
     });
 
     test('the file list offers each file to click, on the pad and in the panel', async () => {
       const page = await openWith(setup.demo_save);
       await typeLine(page, '1');
-      const shown = outputAsText(await nativeShows(setup.demo_save, ['1']));
+      const shown = outputAsText(await nativeShows(setup.demo_save, ['1'], page));
       await expectLog(page, shown);
       const fileList = shown.slice(shown.lastIndexOf('Choose a file'));
       const entries = fileList.match(/^[1-8]\. .*$/gm);
@@ -220,7 +228,7 @@ const groups = {
       } else {
         await page.chooseFile(setup.demo_save);  // WebKit's driver cannot answer the chooser
       }
-      await expectLog(page, await nativeShows(setup.demo_save, []));
+      await expectLog(page, await nativeShows(setup.demo_save, [], page));
       await waitForOverview(page);
       assert.equal(await focused(), 'input[type=text]', 'the line box has the focus');
       await settledScroll(page);
@@ -230,7 +238,7 @@ const groups = {
 
       await page.type('4');
       await page.press('Enter');
-      await expectLog(page, await nativeShows(setup.demo_save, ['4']));
+      await expectLog(page, await nativeShows(setup.demo_save, ['4'], page));
       // Back from the line box: the pad's last key, which goes back, then the last card's.
       await page.press('Tab', {shift: true});
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Back');
@@ -238,18 +246,18 @@ const groups = {
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'KBlack Dog',
         'the last card\'s key, named');
       await page.press('Enter');
-      await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K']));
+      await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K'], page));
       assert.equal(await focused(), 'input[type=text]', 'the focus is back in the line box');
 
       for (const line of ['', '', '7']) {
         if (line) await page.type(line);
         await page.press('Enter');
       }
-      await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K', '', '', '7']));
+      await expectLog(page, await nativeShows(setup.demo_save, ['4', 'K', '', '', '7'], page));
       assert.equal(await focusedId(page), 'restart',
         'the end of the session offers to start again');
       await page.press('Enter');
-      await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+      await expectLog(page, await nativeShows(setup.demo_save, [], page), 'a new session');
       assert.equal(await focused(), 'input[type=text]');
     });
 
@@ -265,7 +273,7 @@ const groups = {
         async (t) => {
           const page = await openPage({width: 1280, height: 800});
           await open(page);
-          await expectLog(page, await nativeShows(setup.demo_save, []));
+          await expectLog(page, await nativeShows(setup.demo_save, [], page));
           await waitForOverview(page);
           const firstScreen = await logText(page);
           const opened = await settledScroll(page);
@@ -310,7 +318,7 @@ const groups = {
         const page = await openPage({width: 1280, height: 800});
         await page.focus('#demo');
         await page.press('Enter');
-        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await expectLog(page, await nativeShows(setup.demo_save, [], page));
         await waitForOverview(page);
         assert.equal(await focusedId(page), 'line');
         await settledScroll(page);
@@ -319,7 +327,8 @@ const groups = {
         }
         await page.type('2');
         await page.press('Enter');
-        await expectLog(page, await nativeShows(setup.demo_save, ['2']), 'typed into the screens');
+        await expectLog(page, await nativeShows(setup.demo_save, ['2'], page),
+          'typed into the screens');
       });
 
     // Where the line box would take the focus for the keyboard, a finger gets none: focusing it
@@ -333,18 +342,18 @@ const groups = {
           (selector) => document.activeElement === document.querySelector(selector), LINE_INPUT),
         false, `the line box has no focus after ${after}`);
         await page.chooseFile(setup.demo_save);
-        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await expectLog(page, await nativeShows(setup.demo_save, [], page));
         await notInTheLineBox('opening the save');
         await page.click('#send');  // the line box is empty: an empty line
-        await expectLog(page, await nativeShows(setup.demo_save, ['']));
+        await expectLog(page, await nativeShows(setup.demo_save, [''], page));
         await notInTheLineBox('sending a line with the button');
         // A key of the pad pressed from the keyboard, which leaves a keyboard's focus in the box.
         await page.focus('#keys button');
         await page.press('Enter');
-        await expectLog(page, await nativeShows(setup.demo_save, ['', '1']));
+        await expectLog(page, await nativeShows(setup.demo_save, ['', '1'], page));
         await notInTheLineBox('a key of the pad pressed');
         await page.click('#restart');
-        await expectLog(page, await nativeShows(setup.demo_save, []), 'a new session');
+        await expectLog(page, await nativeShows(setup.demo_save, [], page), 'a new session');
         await notInTheLineBox('starting again');
       });
     }
@@ -509,10 +518,10 @@ const groups = {
       for (const slot of [...inUse].reverse()) {
         await page.click(`#files > li:nth-child(${slot.file}) .file-open`);
         const lines = ['1', String(slot.file)];
-        await expectLog(page, await nativeShows(setup.demo_save, lines), `file ${slot.file}`);
+        await expectLog(page, await nativeShows(setup.demo_save, lines, page), `file ${slot.file}`);
         assert.deepEqual(await echoes(page), lines.map((line) => `${line}\n`));
         await typeLine(page, '2');
-        await expectLog(page, await nativeShows(setup.demo_save, [...lines, '2']),
+        await expectLog(page, await nativeShows(setup.demo_save, [...lines, '2'], page),
           `the stats of file ${slot.file}`);
       }
     });
@@ -520,12 +529,12 @@ const groups = {
     test('the demo save, made in the page, is the demo save the program writes', async () => {
       const page = await openPage();
       await page.click('#demo');
-      await expectLog(page, await nativeShows(setup.demo_save, []));
+      await expectLog(page, await nativeShows(setup.demo_save, [], page));
       const inUse = nativeDump(setup.demo_save).slots.filter((slot) => slot.in_use).length;
       await expectText(page, '#overview-status',
         `demo.sav: ${inUse} of 8 files in use. Choose one for its details.`);
       for (const line of ['1', '5', '6']) await typeLine(page, line);
-      await expectLog(page, await nativeShows(setup.demo_save, ['1', '5', '6']));
+      await expectLog(page, await nativeShows(setup.demo_save, ['1', '5', '6'], page));
       await catchDownloads(page);
       await page.click('#download');
       assert.deepEqual(await caughtDownloads(page), [{name: 'demo.json',
@@ -585,9 +594,9 @@ const groups = {
       assert.deepEqual(await page.dialogs(), [], 'no script ran');
 
       await page.chooseFile(setup.demo_save);
-      await expectLog(page, await nativeShows(setup.demo_save, []), 'the next file opens');
+      await expectLog(page, await nativeShows(setup.demo_save, [], page), 'the next file opens');
       await typeLine(page, '2');
-      await expectLog(page, await nativeShows(setup.demo_save, ['2']));
+      await expectLog(page, await nativeShows(setup.demo_save, ['2'], page));
       await waitForOverview(page);  // drawn after the screens, on the next frame
       assert.equal(await visible(page, '#overview'), true);
       assert.equal(await visible(page, '#session-end'), false);
@@ -634,15 +643,15 @@ const groups = {
       const lines = ['1', '1', '4'];
       for (const line of lines.slice(0, 2)) await typeLine(page, line);
       await clickPadKey(page, '4');
-      await expectLog(page, await nativeShows(empty, lines), 'each file is not there');
+      await expectLog(page, await nativeShows(empty, lines, page), 'each file is not there');
       await page.click('#restart');
-      await expectLog(page, await nativeShows(empty, []), 'started again at the main menu');
+      await expectLog(page, await nativeShows(empty, [], page), 'started again at the main menu');
       assert.deepEqual(await echoes(page), []);
       if (page.puppeteer) {
         const chooserShown = page.puppeteer.waitForFileChooser({timeout: 10000});
         await page.click('#open-another');
         await (await chooserShown).accept([setup.demo_save]);
-        await expectLog(page, await nativeShows(setup.demo_save, []), 'another save');
+        await expectLog(page, await nativeShows(setup.demo_save, [], page), 'another save');
       } else {
         assert.equal(await visible(page, '#open-another'), true);
       }
@@ -656,7 +665,7 @@ const groups = {
       for (const line of ['1', '1', '2', '', '1', '5', '2']) {
         lines.push(line);
         await typeLine(page, line);
-        await expectLog(page, await nativeShows(markup, lines));
+        await expectLog(page, await nativeShows(markup, lines, page));
       }
       await screenshot(page, setup, 'markup-names');
       const slots = nativeDump(markup).slots;
@@ -696,7 +705,7 @@ const groups = {
         await dragEnter(page);
         assert.equal(await outline(), 'dashed', 'a file dragged over the page marks it');
         await dropFile(page, fs.readFileSync(setup.demo_save), 'dropped.sav');
-        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await expectLog(page, await nativeShows(setup.demo_save, [], page));
         assert.match(await textOf(page, '#file-status'), /^dropped\.sav: /);
         assert.equal(await outline(), 'none', 'the mark goes once the file is dropped');
       });
@@ -741,7 +750,7 @@ const groups = {
         for (const line of typed) {
           lines.push(line);
           await typeLine(page, line);
-          await expectLog(page, await nativeShows(savePath, lines),
+          await expectLog(page, await nativeShows(savePath, lines, page),
             `after ${JSON.stringify(lines)}`);
           if (await page.evaluate((selector) => document.querySelector(selector).disabled,
             LINE_INPUT)) break;
@@ -793,9 +802,9 @@ const groups = {
         const huge = sparseFile('huge.sav', 3 * GIB, demo);
         await page.chooseFile(huge);
         await expectText(page, '#file-status', readPart(huge));
-        await expectLog(page, await nativeShows(huge, []));
+        await expectLog(page, await nativeShows(huge, [], page));
         await typeLine(page, '1');
-        await expectLog(page, await nativeShows(huge, ['1']), 'the files of its first bytes');
+        await expectLog(page, await nativeShows(huge, ['1'], page), 'the files of its first bytes');
         if (small !== null) assert.equal(await coreMemorySize(page), small);
       });
 
@@ -804,12 +813,12 @@ const groups = {
       for (const big of [sparseFile('one.sav', GIB), sparseFile('more.sav', 1.1e9)]) {
         await page.chooseFile(big);
         await expectText(page, '#file-status', readPart(big));
-        await expectLog(page, await nativeShows(big, []));
+        await expectLog(page, await nativeShows(big, [], page));
       }
       await page.chooseFile(setup.demo_save);
-      await expectLog(page, await nativeShows(setup.demo_save, []));
+      await expectLog(page, await nativeShows(setup.demo_save, [], page));
       await typeLine(page, '2');
-      await expectLog(page, await nativeShows(setup.demo_save, ['2']));
+      await expectLog(page, await nativeShows(setup.demo_save, ['2'], page));
       await waitForOverview(page);  // drawn after the screens, on the next frame
       assert.equal(await visible(page, '#overview'), true);
       await noErrors(page);
@@ -850,7 +859,7 @@ const groups = {
     test('a line past 64 KiB or past the session\'s 1 MiB is not sent', async () => {
       const page = await openWith(setup.demo_save);
       const lines = [];
-      const shown = async () => outputAsText(await nativeShows(setup.demo_save, lines));
+      const shown = async () => outputAsText(await nativeShows(setup.demo_save, lines, page));
       // Fewer characters than that, but more bytes of UTF-8.
       await insertLine(page, '\u00e9'.repeat(40000));
       await expectText(page, '#line-status', 'That line was not sent: a line holds at most ' +
@@ -978,7 +987,7 @@ const groups = {
       // The open save is as it was: its screens go on, and another comparison is made.
       assert.equal(await logText(page), screen);
       await typeLine(page, '2');
-      await expectLog(page, await nativeShows(at('demo.sav'), ['2']), 'the screens go on');
+      await expectLog(page, await nativeShows(at('demo.sav'), ['2'], page), 'the screens go on');
       await expectComparison(page, 'demo.sav', 'played.sav');
       await noErrors(page);
     });
@@ -1206,6 +1215,76 @@ const groups = {
       });
     }
 
+    // The panel's widths, the whole and what it shows, and its longest line in columns.
+    const panelWidths = (page) => page.evaluate((log) => {
+      const panel = document.querySelector(log);
+      return {scroll: panel.scrollWidth, client: panel.clientWidth,
+        font: parseFloat(getComputedStyle(panel).fontSize),
+        longest: Math.max(...panel.textContent.split('\n').map((row) => row.length))};
+    }, LOG);
+
+    // At a phone's width the screens are laid out for the columns that fit the panel, as the
+    // program lays them out for a terminal of that width, and nothing in the panel scrolls
+    // sideways on any screen.
+    test('at 360x740 every screen is laid out for the panel\'s columns and fits it', async (t) => {
+      const page = await openPage({width: 360, height: 740});
+      await page.chooseFile(setup.demo_save);
+      const columns = await pageColumns(page);
+      assert.ok(columns >= 40 && columns < 80, `the panel has ${columns} columns`);
+      const lines = [];
+      const seen = [];
+      const fits = async (view) => {
+        await expectLog(page, await nativeShows(setup.demo_save, lines, page),
+          `${view} at ${columns} columns`);
+        const widths = await panelWidths(page);
+        seen.push(`${view} ${widths.scroll}/${widths.client}` +
+          (seen.length === 0 ? ` (text of ${widths.font} px)` : ''));
+        assert.ok(widths.scroll <= widths.client,
+          `${view}: the panel is ${widths.scroll} px wide inside, ${widths.client} px shown`);
+        assert.ok(widths.font >= 12, `${view}: the panel's text of ${widths.font} px`);
+        assert.ok(widths.longest <= columns, `${view}: a line of ${widths.longest} columns`);
+      };
+      await fits('main-menu');
+      for (const [line, view] of everyScreenSteps()) {
+        await typeLine(page, line);
+        lines.push(line);
+        if (view) await fits(view);
+      }
+      t.diagnostic(`${columns} columns; the panel's scrollWidth/clientWidth: ${seen.join(', ')}`);
+      await noErrors(page);
+    });
+
+    // A resize or a turn lays the screens shown out again, from the lines sent, for the
+    // panel's new columns; the next screens follow them.
+    test('a window resized from 1280 to 360 px lays the screens out again, and back', async () => {
+      const page = await openWith(setup.demo_save, {width: 1280, height: 800});
+      assert.equal(await pageColumns(page), 0, 'no limit at 1280 px');
+      const lines = ['1', '1', '2'];
+      for (const line of lines) await typeLine(page, line);
+      const unlimited = outputAsText(await nativeShows(setup.demo_save, lines));
+      await expectLog(page, unlimited, 'the stats as the program writes them');
+      const columnsAre = (wanted) => page.waitFor((log, want) =>
+        (document.querySelector(log).dataset.columns === '0') === want, LOG, wanted);
+      await page.resize(360, 740);
+      await columnsAre(false);
+      const columns = await pageColumns(page);
+      assert.ok(columns >= 40 && columns < 80, `the panel has ${columns} columns at 360 px`);
+      const laidOut = outputAsText(await nativeShows(setup.demo_save, lines, page));
+      assert.notEqual(laidOut, unlimited, `the stats break at ${columns} columns`);
+      await expectLog(page, laidOut, `the stats at ${columns} columns`);
+      assert.deepEqual(await echoes(page), lines.map((line) => `${line}\n`), 'the lines sent');
+      const widths = await panelWidths(page);
+      assert.ok(widths.scroll <= widths.client, `the panel is ${widths.scroll} px wide inside`);
+      lines.push('', '6', '', '1', '5', '6');
+      for (const line of lines.slice(3)) await typeLine(page, line);
+      await expectLog(page, await nativeShows(setup.demo_save, lines, page),
+        `the checksum mismatch at ${columns} columns`);
+      await page.resize(1280, 800);
+      await columnsAre(true);
+      await expectLog(page, await nativeShows(setup.demo_save, lines), 'as they are again');
+      await noErrors(page);
+    });
+
     const sizes = engine === 'chromium'
       ? [[1280, 800], [1366, 768], [360, 740, {touch: true}]]
       : [[1280, 800], [360, 740]];
@@ -1245,7 +1324,7 @@ const groups = {
         await check('loading', {screens: false});
         await look('no-save');
         await page.chooseFile(setup.demo_save);
-        await expectLog(page, await nativeShows(setup.demo_save, []));
+        await expectLog(page, await nativeShows(setup.demo_save, [], page));
         await waitForOverview(page);
         await check('opening the save', {screens: false});
         await look('overview');
@@ -1271,19 +1350,20 @@ const groups = {
           await check(JSON.stringify(line));
           if (view) await look(view);
         }
-        // The sixty-column rule of a page on one line.
+        // The sixty-column rule of a page on one line, cut to the panel's columns.
         await page.click('#restart');
         await typeLine(page, '4');
-        assert.equal(await page.evaluate((log) => {
+        const rule = Math.min(60, (await pageColumns(page)) || 60);
+        assert.equal(await page.evaluate((log, length) => {
           const text = [...document.querySelector(log).querySelectorAll('.screen')].at(-1)
             .firstChild;
           const range = document.createRange();
-          const at = text.data.indexOf('-'.repeat(60));
+          const at = text.data.indexOf(`\n${'-'.repeat(length)}\n`) + 1;
           range.setStart(text, at);
-          range.setEnd(text, at + 60);
+          range.setEnd(text, at + length);
           // WebKit adds an empty box where the line before ends.
-          return at < 0 ? -1 : [...range.getClientRects()].filter((r) => r.width > 0).length;
-        }, LOG), 1, 'the sixty-column rule stays on one line');
+          return at < 1 ? -1 : [...range.getClientRects()].filter((r) => r.width > 0).length;
+        }, LOG, rule), 1, `the rule of ${rule} columns stays on one line`);
         for (const [input, view] of [['sessions/seed-save-short', 'short-file'],
           ['sessions/seed-all-slots-empty', 'no-file-in-use']]) {
           await page.chooseFile(saveFromFuzzInput(input, `${view}.sav`));
@@ -1346,7 +1426,7 @@ const groups = {
           };
           await view('no save');
           await page.chooseFile(setup.demo_save);
-          await expectLog(page, await nativeShows(setup.demo_save, []));
+          await expectLog(page, await nativeShows(setup.demo_save, [], page));
           await waitForOverview(page);
           await view('the overview and the main menu');
           await page.click('#files > li:nth-child(5) button');

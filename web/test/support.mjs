@@ -120,10 +120,11 @@ function waitsOnStandardInput(pid) {
 // delivered (twice in a row, its output unchanged in between). Its output goes to a file, so
 // that what it wrote before the read is all there. Then the input is closed, and the whole run's
 // output and status come too. `ended` says whether it ended before the input was closed.
-export async function nativeAtWait(setup, savePath, typed) {
+// `options` go before the save's path, as `--width N`.
+export async function nativeAtWait(setup, savePath, typed, options = []) {
   const outputPath = nativeFile(setup, 'output');
   const outputFd = fs.openSync(outputPath, 'w');
-  const child = spawn(setup.program, [savePath], {stdio: ['pipe', outputFd, 'ignore']});
+  const child = spawn(setup.program, [...options, savePath], {stdio: ['pipe', outputFd, 'ignore']});
   fs.closeSync(outputFd);
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   let ended = false;

@@ -121,6 +121,12 @@ compareInput.addEventListener('change', () => {
 });
 panel.addEventListener('scroll', markOverflow, {passive: true});
 window.addEventListener('resize', markOverflow, {passive: true});
+// The panel's columns before the first screen, and again whenever its width changes: a window
+// resized or turned, a scroll bar that comes or goes, a zoom.
+measureColumns();
+new ResizeObserver(() => {
+  if (panel.clientWidth !== measuredWidth) scheduleLayOut();
+}).observe(panel);
 openAnother.addEventListener('click', () => fileInput.click());
 goToScreensLine.querySelector('a').addEventListener('click', (event) => {
   event.preventDefault();

@@ -135,7 +135,7 @@ function echo(text) {
 // shows beyond what the panel holds: the same session on more lines shows the same first.
 // `sent` is the line that was just added, echoed before the new screen.
 function runSession(sent) {
-  const run = core.runSession(typed);
+  const run = core.runSession(typed, columns);
   const end = run.waited ? run.shownSize : run.outputSize;
   // Each screen is a block of its own, so that a new one is laid out without the ones before.
   if (newest) newest.replaceChildren(newest.textContent);
@@ -162,6 +162,97 @@ function runSession(sent) {
     const said = decoder.decode(core.error()).trimEnd();
     programSaid.textContent = said ? `The inspector said: ${said}` : '';
   }
+}
+
+// The panel is laid out for the columns that fit its inner width in its monospace font: the
+// font shrinks, down to the smallest that is still read with ease, until the narrowest screens
+// the core lays out fit; a panel wide enough for the widest terminal's screens takes them as
+// they are, with no limit, which leaves a desktop's page as it always was.
+const NARROWEST_COLUMNS = 40;
+const UNLIMITED_COLUMNS = 80;
+const SMALLEST_FONT = 12;  // px
+const FONT_STEP = 0.25;  // px
+// A run of characters of the panel's font, in a box of no size that shows nothing and widens
+// nothing: the run's width over its length is a column's.
+const PROBE_LENGTH = 100;
+const probeBox = element('span', undefined, 'column-probe');
+const probe = element('span', '0'.repeat(PROBE_LENGTH));
+probeBox.setAttribute('aria-hidden', 'true');
+probeBox.append(probe);
+panel.after(probeBox);
+
+// The columns the screens are laid out for, 0 for no limit, and the panel's width they were
+// measured at.
+let columns = 0;
+let measuredWidth = 0;
+
+function columnWidth(size) {
+  probe.style.fontSize = `${size}px`;
+  return probe.getBoundingClientRect().width / PROBE_LENGTH;
+}
+
+// Sets the panel's font and its columns for its width now; returns whether they changed.
+function measureColumns() {
+  const before = [columns, panel.style.fontSize];
+  panel.style.fontSize = '';
+  const style = getComputedStyle(panel);
+  probeBox.style.fontFamily = style.fontFamily;
+  measuredWidth = panel.clientWidth;
+  const room = measuredWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  let size = parseFloat(style.fontSize);
+  let column = columnWidth(size);
+  if (NARROWEST_COLUMNS * column > room) {
+    // A column's width grows with the font's size, near enough to aim at the size that fits
+    // first, then step down to one that does.
+    size = Math.max(SMALLEST_FONT,
+      Math.floor((size * room) / (NARROWEST_COLUMNS * column) / FONT_STEP) * FONT_STEP);
+    column = columnWidth(size);
+    while (NARROWEST_COLUMNS * column > room && size > SMALLEST_FONT) {
+      size = Math.max(SMALLEST_FONT, size - FONT_STEP);
+      column = columnWidth(size);
+    }
+    panel.style.fontSize = `${size}px`;
+  }
+  const fit = Math.floor(room / column);
+  columns = fit >= UNLIMITED_COLUMNS ? 0 : Math.max(NARROWEST_COLUMNS, fit);
+  // A screen takes its columns even where they do not fit, so that the panel scrolls sideways
+  // there rather than break its lines again.
+  panel.style.setProperty('--columns', String(columns || 61));
+  panel.dataset.columns = String(columns);
+  return columns !== before[0] || panel.style.fontSize !== before[1];
+}
+
+// The session laid out again for the panel's columns: run from the start on each of its lines
+// in turn, as they were sent, so that the panel shows what it would have shown at this width.
+function layOutAgain() {
+  if (!measureColumns() || !core || !panel.hasChildNodes()) return;
+  const lines = [];
+  for (let from = 0; from < typed.length;) {
+    const end = typed.indexOf(0x0a, from);
+    lines.push(typed.subarray(from, end + 1));
+    from = end + 1;
+  }
+  const focused = panel.contains(document.activeElement);
+  typed = new Uint8Array(0);
+  clearPanel();
+  runSession();
+  for (const sent of lines) {
+    const longer = new Uint8Array(typed.length + sent.length);
+    longer.set(typed);
+    longer.set(sent, typed.length);
+    typed = longer;
+    runSession(decoder.decode(sent.subarray(0, -1)));
+  }
+  if (focused) panel.focus({preventScroll: true});
+  markOverflow();
+}
+
+// A resize or a turn of the window comes in bursts: the panel is laid out once it settles.
+const RELAYOUT_DELAY = 150;  // ms
+let relayoutTimer = 0;
+function scheduleLayOut() {
+  clearTimeout(relayoutTimer);
+  relayoutTimer = setTimeout(layOutAgain, RELAYOUT_DELAY);
 }
 
 // Which sides the panel scrolls past, for a shadow there: on a narrow screen it scrolls
