@@ -42,6 +42,8 @@ void DescriptorOutput::write_all(std::string_view bytes) {
 
 // The console window's width, not its buffer's, which is often far wider than what is in view.
 std::optional<std::size_t> DescriptorOutput::columns() const {
+    // The runtime hands the handle out as an integer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (handle == INVALID_HANDLE_VALUE || GetConsoleScreenBufferInfo(handle, &info) == 0) {

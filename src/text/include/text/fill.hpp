@@ -99,7 +99,8 @@ template <typename Out>
         append_escaped_literal(out, literal);
         return;
     }
-    const std::size_t after = std::size_t{piece.inner_marks_at} + 2u * piece.inner_marks;
+    const std::size_t after =
+        std::size_t{piece.inner_marks_at} + std::size_t{2} * piece.inner_marks;
     out.append(literal.substr(0, piece.inner_marks_at));
     if constexpr (LaysOutLines<Out>) {
         for (std::size_t at = piece.inner_marks_at; at < after; at += 2) {
