@@ -193,7 +193,8 @@ std::optional<FilePair> file_pair(std::string_view text) {
 // a width any line needs is taken as the widest there is.
 std::optional<std::size_t> width_value(std::string_view text) {
     constexpr std::size_t WIDEST = 999'999'999;
-    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     std::size_t width = 0;
