@@ -193,6 +193,7 @@ std::optional<FilePair> file_pair(std::string_view text) {
 // a width any line needs is taken as the widest there is.
 std::optional<std::size_t> width_value(std::string_view text) {
     constexpr std::size_t WIDEST = 999'999'999;
+    // The iterator form: the web build's C++ library has no std::ranges algorithms.
     if (text.empty() ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
