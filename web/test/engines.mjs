@@ -107,7 +107,16 @@ function puppeteerPage(engine, page, size, watched) {
       await keyboard.press(key === 'Space' && engine === 'firefox' ? ' ' : key);
       if (shift) await keyboard.up('Shift');
     },
-    click: (selector) => page.click(selector),
+    // A control is clicked once it is laid out: a page that is still putting itself together (its
+    // script turning controls on, the panel measured for its columns) may have no box for it yet
+    // for a moment, which puppeteer takes for a node that cannot be clicked.
+    async click(selector) {
+      await page.waitForFunction((css) => {
+        const box = document.querySelector(css)?.getBoundingClientRect();
+        return box !== undefined && box.width > 0 && box.height > 0;
+      }, {timeout: WAIT, polling: 'raf'}, selector);
+      await page.click(selector);
+    },
     // The window resized, or a phone turned, to `width` x `height`.
     async resize(width, height) {
       await page.setViewport({width, height});
