@@ -1,5 +1,7 @@
 // Runs the real program through pipes, the way another program would drive it.
 #include <gtest/gtest.h>
+#include <sys/personality.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,16 +131,21 @@ constexpr bool SANITIZED = __has_feature(address_sanitizer);
 constexpr bool SANITIZED = false;
 #endif
 
+// The stack limit for the program, set in the child as a shell's ulimit would; the random
+// offset of the stack turned off too where the limit is the smallest, so that chance plays no
+// part in it.
+void stack_of_16_kib_at_a_fixed_place() {
+    const rlimit limit{16 * 1024, 16 * 1024};
+    if (setrlimit(RLIMIT_STACK, &limit) != 0 || personality(ADDR_NO_RANDOMIZE) == -1) _exit(126);
+}
+void stack_of_24_kib() {
+    const rlimit limit{24 * 1024, 24 * 1024};
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+}
+
 TEST(BinaryTest, EveryModeFinishesOnASmallStack) {
     if (SANITIZED) {
         GTEST_SKIP() << "a sanitizer's instrumentation needs a larger stack";
-    }
-    // The limits are set by a shell and the environment emptied by env, as a user would; a
-    // system without them (the arm64 kernel's bare root) cannot try this.
-    for (const char* tool : {"/usr/bin/env", "/usr/bin/setarch", "/bin/sh"}) {
-        if (access(tool, X_OK) != 0) {
-            GTEST_SKIP() << tool << " is missing";
-        }
     }
     const TempSaveFile old_save(fixture::demo_save().bytes());
     const TempSaveFile new_save(fixture::demo_save_played_on().bytes());
@@ -148,24 +155,20 @@ TEST(BinaryTest, EveryModeFinishesOnASmallStack) {
         {"--diff", old_save.path(), new_save.path()},
     };
     struct Limit {
-        const char* kibibytes;
-        bool random_offset;
+        const char* what;
+        void (*in_child)();
         int runs;
     };
-    for (const Limit limit : {Limit{"16", false, 1}, Limit{"24", true, 20}}) {
+    for (const Limit limit :
+         {Limit{"16 KiB, no random offset", stack_of_16_kib_at_a_fixed_place, 1},
+          Limit{"24 KiB", stack_of_24_kib, 20}}) {
         for (const std::vector<std::string>& mode : modes) {
-            SCOPED_TRACE(std::string(limit.kibibytes) + " KiB, " + mode.front());
+            SCOPED_TRACE(std::string(limit.what) + ", " + mode.front());
             const ProgramRun expected = run_program(mode, every_screen_keys());
             ASSERT_NE(expected.output, "");
             ChildSetup small_stack;
-            small_stack.wrapper = {"/usr/bin/env", "-i"};
-            if (!limit.random_offset) {
-                small_stack.wrapper.insert(small_stack.wrapper.end(), {"/usr/bin/setarch", "-R"});
-            }
-            small_stack.wrapper.insert(
-                small_stack.wrapper.end(),
-                {"/bin/sh", "-c", std::string("ulimit -s ") + limit.kibibytes + " && exec \"$@\"",
-                 "sh"});
+            small_stack.in_child = limit.in_child;
+            small_stack.empty_environment = true;
             for (int run = 0; run < limit.runs; ++run) {
                 ASSERT_EQ(run_program(mode, every_screen_keys(), small_stack), expected)
                     << "run " << run;

@@ -66,7 +66,8 @@ InspectorProcess::InspectorProcess(const std::vector<std::string>& arguments,
     std::vector<std::string> settings = setup.environment;
     std::vector<char*> environment;
     for (std::string& setting : settings) environment.push_back(setting.data());
-    for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+    for (char** inherited = environ; !setup.empty_environment && *inherited != nullptr;
+         ++inherited) {
         environment.push_back(*inherited);
     }
     environment.push_back(nullptr);

@@ -27,6 +27,8 @@ struct ChildSetup {
     void (*in_child)() = nullptr;
     // Set for the program, such as "NAME=value", over the test's own environment.
     std::vector<std::string> environment;
+    // The program gets only `environment`, none of the test's own.
+    bool empty_environment = false;
 };
 
 class InspectorProcess {
