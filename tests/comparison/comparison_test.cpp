@@ -547,10 +547,7 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
         const fixture::SavePair pair = fixture::random_save_pair(random);
         SaveArea before;
         SaveArea after;
-        MemorySaveFile old_file(pair.old_save);
-        MemorySaveFile new_file(pair.new_save);
-        load_save_area(old_file, before);
-        load_save_area(new_file, after);
+        fixture::load_pair(pair, before, after);
         const std::optional<FilePair> files =
             round % 5 == 0 ? std::optional(FilePair{random() % SLOT_COUNT, random() % SLOT_COUNT})
                            : std::nullopt;

@@ -187,10 +187,7 @@ TEST(WidthRule, OnRandomPairsTheComparisonAtEveryWidth) {
         const fixture::SavePair pair = fixture::random_save_pair(random);
         SaveArea before;
         SaveArea after;
-        MemorySaveFile old_file(pair.old_save);
-        MemorySaveFile new_file(pair.new_save);
-        load_save_area(old_file, before);
-        load_save_area(new_file, after);
+        fixture::load_pair(pair, before, after);
         const Comparison comparison = compare_saves(before, after);
         const std::string unlimited = comparison_text(comparison);
         if (!comparison.same()) {
