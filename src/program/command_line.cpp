@@ -26,11 +26,13 @@ constexpr std::string_view USAGE_HEAD =
     "Usage: grimspire-inspect [--width N] [--] SAVE\n"
     "       grimspire-inspect --json [--] SAVE\n"
     "       grimspire-inspect --diff [--files K,L] [--json] [--width N] [--] OLD NEW\n"
+    "       grimspire-inspect --watch [--files K,L] [--width N] [--] SAVE\n"
     "       grimspire-inspect --help | -h | --version\n"
     "\n"
     "Reads SAVE, a save file of eight slots (files), and never writes to it. With\n"
     "SAVE alone it shows numbered menus on standard output and reads each answer\n"
-    "from standard input. With --diff it compares two saves, OLD and NEW.\n"
+    "from standard input. With --diff it compares two saves, OLD and NEW; with\n"
+    "--watch, each new version of SAVE with the one before, as it is written.\n"
     "\n"
     "Options (they stand before SAVE; arguments after SAVE are ignored):\n";
 
@@ -61,6 +63,11 @@ constexpr std::string_view USAGE_TAIL =
     "  1  something compared differs\n"
     "  2  any trouble: a usage error, OLD or NEW cannot be opened or loaded,\n"
     "     the output cannot be written, or is OLD or NEW itself\n"
+    "With --watch:\n"
+    "  0  interrupted by SIGINT (Ctrl-C) or SIGTERM\n"
+    "  1  SAVE's folder went away; SAVE cannot be read when the watch starts;\n"
+    "     the output cannot be written, or is SAVE itself\n"
+    "  2  a usage error, or no watching on this system (Windows)\n"
     "\n"
     "Why a run failed is also said on standard error, on lines that begin\n"
     "\"grimspire-inspect: \".\n";
@@ -250,6 +257,15 @@ CommandLine with_save_path(const Options& options, std::vector<std::string>::con
     if (const Option* outside = outside_mode(options)) {
         return outside_its_mode(options, *outside);
     }
+    if (options.mode == WATCH_MODE) {
+        if (end - path > 1) {
+            return {WatchPathAfterSave, path[1]};
+        }
+        CommandLine command{Watch, *path};
+        command.files = options.files;
+        command.width = options.width;
+        return command;
+    }
     if (options.mode != COMPARE_MODE) {
         CommandLine command{options.mode == DUMP_MODE ? JsonDump : Menus, *path, {path + 1, end}};
         command.width = options.width;
@@ -277,6 +293,9 @@ CommandLine without_save_path(const Options& options) {
     }
     if (options.mode == COMPARE_MODE) {
         return {DiffWithoutPaths, {}};
+    }
+    if (options.mode == WATCH_MODE) {
+        return {WatchWithoutPath, {}};
     }
     return {options.mode == DUMP_MODE ? JsonWithoutPath : NoSavePath, {}};
 }
@@ -323,7 +342,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                 options.json = true;
                 break;
             case OptionId::Diff:
-                break;  // it chooses the comparison, which is all it does
+            case OptionId::Watch:
+                break;  // each chooses its mode, which is all it does
             case OptionId::Files:
                 options.files = file_pair(value);
                 if (!options.files) {

@@ -29,6 +29,9 @@ struct CommandLine {
         OptionTwice,         // `option`, which takes a value, after itself
         DiffWithoutPaths,    // --diff with one path or none
         DiffPathAfterNew,    // `argument` follows NEW
+        Watch,               // --watch: `argument` watched
+        WatchWithoutPath,
+        WatchPathAfterSave,  // `argument` follows the watched save
     };
     Action action;
     std::string argument;

@@ -151,4 +151,9 @@ std::string path_after_new_line(std::string_view argument) {
         {"option '--diff' takes two save files, and ", quoted(argument), " follows them"});
 }
 
+std::string watch_path_after_save_line(std::string_view argument) {
+    return usage_line(
+        {"option '--watch' takes one save file, and ", quoted(argument), " follows it"});
+}
+
 }  // namespace grimspire

@@ -37,5 +37,7 @@ std::string bad_option_value_line(const Option& option, std::string_view value);
 std::string option_twice_line(const Option& option);
 // --diff's two paths followed by `argument`.
 std::string path_after_new_line(std::string_view argument);
+// --watch's save followed by `argument`.
+std::string watch_path_after_save_line(std::string_view argument);
 
 }  // namespace grimspire

@@ -13,6 +13,7 @@
 #include "sandbox/sandbox.hpp"
 #include "screens/screens.hpp"
 #include "text/layout.hpp"
+#include "watch_mode.hpp"
 
 namespace grimspire {
 namespace {
@@ -355,7 +356,8 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
     const CommandLine command = parse_command_line(arguments);
     const bool opens_saves = command.action == CommandLine::Action::Menus ||
                              command.action == CommandLine::Action::JsonDump ||
-                             command.action == CommandLine::Action::Compare;
+                             command.action == CommandLine::Action::Compare ||
+                             command.action == CommandLine::Action::Watch;
     if (!opens_saves) {
         close_inherited(confinement, {});
     }
@@ -395,6 +397,14 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
                 error, usage_error_line("option '--diff' needs two save files, OLD and NEW"));
         case CommandLine::Action::DiffPathAfterNew:
             return report_usage_error(error, path_after_new_line(command.argument));
+        case CommandLine::Action::Watch:
+            return watch_save({command.argument, false, command.files, screens_width(command)},
+                              output, error, confinement);
+        case CommandLine::Action::WatchWithoutPath:
+            return report_usage_error(
+                error, usage_error_line("option '--watch' needs the path of a save file"));
+        case CommandLine::Action::WatchPathAfterSave:
+            return report_usage_error(error, watch_path_after_save_line(command.argument));
     }
     return USAGE_ERROR_STATUS;  // every action returns above
 }

@@ -53,10 +53,12 @@ expect() {
 
 everything=(-dash.sav "-my dash.sav" demo.sav "it's.sav" "my save.sav" "old saves" other.sav saves
     'say "hi".sav')
-expect grimspire-inspect - :: -- --diff --files --help --json --version --width -h
+expect grimspire-inspect - :: -- --diff --files --help --json --version --watch --width -h
 expect grimspire-inspect --j :: --json
-expect grimspire-inspect --json -- :: -- --diff --files --help --json --version --width
+expect grimspire-inspect --json -- :: -- --diff --files --help --json --version --watch --width
 expect grimspire-inspect --d :: --diff
+expect grimspire-inspect --wa :: --watch
+expect grimspire-inspect --watch --files 1,1 d :: demo.sav
 expect grimspire-inspect --diff --files 2, :: 2,1 2,2 2,3 2,4 2,5 2,6 2,7 2,8
 expect grimspire-inspect --diff --files 1,2 --j :: --json
 expect grimspire-inspect --diff --files 1,2 d :: demo.sav

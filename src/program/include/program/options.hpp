@@ -14,12 +14,14 @@ enum Mode : unsigned {
     MENUS_MODE = 1,    // SAVE alone: the menus
     DUMP_MODE = 2,     // --json SAVE
     COMPARE_MODE = 4,  // --diff OLD NEW
-    INFO_MODE = 8,     // --help or --version: a text, and no save read
+    WATCH_MODE = 8,    // --watch SAVE
+    INFO_MODE = 16,    // --help or --version: a text, and no save read
 };
-inline constexpr std::array ALL_MODES = {MENUS_MODE, DUMP_MODE, COMPARE_MODE, INFO_MODE};
-inline constexpr unsigned SAVE_MODES = MENUS_MODE | DUMP_MODE | COMPARE_MODE;
+inline constexpr std::array ALL_MODES = {MENUS_MODE, DUMP_MODE, COMPARE_MODE, WATCH_MODE,
+                                         INFO_MODE};
+inline constexpr unsigned SAVE_MODES = MENUS_MODE | DUMP_MODE | COMPARE_MODE | WATCH_MODE;
 
-enum class OptionId { Json, Diff, Files, Width, Help, Version, EndOfOptions };
+enum class OptionId { Json, Diff, Watch, Files, Width, Help, Version, EndOfOptions };
 
 // A row of the table. The members without a default must be given.
 struct Option {
@@ -55,18 +57,24 @@ inline constexpr std::array OPTIONS = {
            .more = ": in each file, the fields\n"
                    "that changed, then every other byte that differs; then the\n"
                    "header's bytes that differ; nothing else may follow NEW"},
+    Option{.id = OptionId::Watch,
+           .name = "--watch",
+           .modes = WATCH_MODE,
+           .chooses = WATCH_MODE,
+           .summary = "show each change to SAVE as it is written, headed by the time",
+           .more = ",\nuntil interrupted or its folder goes away; nothing may\nfollow SAVE"},
     Option{.id = OptionId::Files,
            .name = "--files",
            .value = "K,L",
            .value_rule = "two file numbers from 1 to 8",
-           .modes = COMPARE_MODE,
+           .modes = COMPARE_MODE | WATCH_MODE,
            .summary = "with --diff, compare OLD's file K with NEW's file L alone",
            .more = "\n(each 1 to 8; OLD and NEW may be the same save)"},
     Option{.id = OptionId::Width,
            .name = "--width",
            .value = "N",
            .value_rule = "a number of columns, 40 or more",
-           .modes = MENUS_MODE | COMPARE_MODE,
+           .modes = MENUS_MODE | COMPARE_MODE | WATCH_MODE,
            .summary = "lay the screens out for N columns (40 or more)",
            .more = ";\nwithout it, a terminal's own width, none for a pipe or a file"},
     Option{.id = OptionId::Help,
