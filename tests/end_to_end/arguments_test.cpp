@@ -94,7 +94,8 @@ std::string unknown_option(const std::string& option) {
 
 const std::string JSON_WITHOUT_PATH = usage_error("option '--json' needs the path of a save file");
 const std::string FILES_NEEDED = "option '--files' needs K,L: two file numbers from 1 to 8";
-const std::string FILES_WITHOUT_DIFF = usage_error("option '--files' needs '--diff'");
+const std::string FILES_WITHOUT_DIFF =
+    usage_error("option '--files' needs '--diff' or '--watch'");
 const std::string FILES_TWICE = usage_error("option '--files' is given twice");
 const std::string DIFF_WITHOUT_PATHS =
     usage_error("option '--diff' needs two save files, OLD and NEW");
@@ -258,6 +259,15 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--diff", "--"}, {"", DIFF_WITHOUT_PATHS, 2}},
         {{"--diff", "demo.sav", "demo.sav", "more.sav"}, {"", path_after_new("more.sav"), 2}},
         {{"--diff", "--bogus", "demo.sav", "demo.sav"}, {"", unknown_option("--bogus"), 2}},
+        // The watch takes one save and nothing after it; what it shows is in watch_test.cpp.
+        {{"--watch"}, {"", usage_error("option '--watch' needs the path of a save file"), 2}},
+        {{"--watch", "--files", "1,2", "--"},
+         {"", usage_error("option '--watch' needs the path of a save file"), 2}},
+        {{"--watch", "demo.sav", "demo.sav"},
+         {"", usage_error("option '--watch' takes one save file, and 'demo.sav' follows it"), 2}},
+        {{"--watch", "--json", "demo.sav"},
+         {"", usage_error("option '--json' needs '--json' or '--diff'"), 2}},
+        {{"--watch", "missing.sav"}, {"", says("cannot open 'missing.sav'" + NO_SUCH_FILE), 1}},
         // A width for the screens and the comparison's text, 40 or more; the JSON has none.
         {{"--width", "40", "demo.sav"}, {menus_at_40, "", 0}},
         {{"--width", "0040", "--", "demo.sav"}, {menus_at_40, "", 0}},
