@@ -160,6 +160,7 @@ int watch_save(const WatchRequest& request, OutputSink& output, OutputSink& erro
         return WATCH_ENDED_STATUS;
     }
     const watch::WatchedSave& save = *resolution.save;
+    watch::leave_working_folder();
     watch::FolderWatch folder_watch(save);
     OpenedSaveFile first = open_save_file(save.path.c_str());
     if (confinement == Confinement::Sandbox) {

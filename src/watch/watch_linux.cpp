@@ -75,6 +75,14 @@ Resolution resolve_save_path(const char* path) {
     return {std::move(save), 0};
 }
 
+void leave_working_folder() {
+    // The root is always there; a failure leaves the folder where it was, which only delays the
+    // end of a watch whose folder is removed.
+    if (chdir("/") != 0) {
+        return;
+    }
+}
+
 FolderWatch::FolderWatch(const WatchedSave& save, std::chrono::milliseconds quiet_after_modify)
     : name_(save.name), quiet_after_modify_(quiet_after_modify) {
     descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

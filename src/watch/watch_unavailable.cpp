@@ -10,6 +10,8 @@ Resolution resolve_save_path(const char*) {
     return {std::nullopt, ENOSYS};
 }
 
+void leave_working_folder() {}
+
 FolderWatch::FolderWatch(const WatchedSave& save, std::chrono::milliseconds quiet_after_modify)
     : error_number_(ENOSYS), name_(save.name), quiet_after_modify_(quiet_after_modify) {}
 

@@ -37,6 +37,11 @@ struct Resolution {
 // Resolves `path`, which must name something that exists.
 Resolution resolve_save_path(const char* path);
 
+// Moves the process's working folder to the root, once the save's path is resolved: a process
+// whose working folder is the watched one keeps it from being gone for the watch when it is
+// removed, until that process moves away.
+void leave_working_folder();
+
 // What a wait ended with.
 enum class Event {
     Written,      // a new version of the save may be there to read
