@@ -115,11 +115,22 @@ class Watch {
     }
 
   private:
+    // The text heads each change with its time, a blank line before each but the first; a JSON
+    // Lines record is the chain's record of the pair with the time as its first member, the save
+    // being both of the pair's paths.
     bool write_change(const Comparison& comparison) {
-        std::string text = changes_written_ == 0 ? std::string() : std::string("\n");
-        text.append(watch::local_time_stamp());
-        text.push_back('\n');
-        text.append(comparison_text(comparison, width_now(request_.width, output_)));
+        std::string text;
+        if (request_.jsonl) {
+            text.append(R"({"time":")").append(watch::local_time_stamp()).append(R"(",)");
+            std::string record;
+            append_chain_record(record, request_.path, request_.path, comparison);
+            text.append(std::string_view(record).substr(1));
+        } else {
+            text.append(changes_written_ == 0 ? "" : "\n");
+            text.append(watch::local_time_stamp());
+            text.push_back('\n');
+            text.append(comparison_text(comparison, width_now(request_.width, output_)));
+        }
         try {
             output_.write_all(text);
         } catch (const WriteFailure& failure) {

@@ -1,4 +1,4 @@
-// The folder watch through inotify; watch_unavailable.cpp is the form for systems without one.
+// The folder watch through inotify; watch_windows.cpp is the form for systems without one.
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The watch where the system has no folder watch (Windows, the web page): every part of it says
+// The watch on Windows, which has no inotify, and in the web page's build: every part of it says
 // so, and the program's --watch says that it is not available there before it calls any.
 #include <cerrno>
 
