@@ -78,8 +78,9 @@ class FolderWatch {
   private:
     int descriptor_ = -1;
     int error_number_ = 0;
-    std::string name_;
-    std::chrono::milliseconds quiet_after_modify_;
+    // Unused where there is no watch.
+    [[maybe_unused]] std::string name_;
+    [[maybe_unused]] std::chrono::milliseconds quiet_after_modify_;
 };
 
 // Makes SIGINT and SIGTERM end a wait with Event::Interrupted instead of ending the process, from
