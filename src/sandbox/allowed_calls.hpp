@@ -99,11 +99,22 @@ constexpr std::uint8_t only(Run run) {
 }
 
 struct AllowedCall {
-    std::uint32_t number;  // is the system call's number on this machine
-    const char* name;      // is spelt as strace shows it
-    Conditions conditions;
-    const char* reason;             // says what of the program needs it, and why no more is allowed
+    std::uint32_t number = 0;       // is the system call's number on this machine
     std::uint8_t runs = EVERY_RUN;  // the runs that make it, as bits of Run
+    const char* name = "";          // is spelt as strace shows it
+    Conditions conditions;
+    const char* reason = "";  // says what of the program needs it, and why no more is allowed
+
+    constexpr AllowedCall() = default;
+    // Lists a call, made by every run unless `only_in` says which.
+    constexpr AllowedCall(std::uint32_t call_number, const char* call_name,
+                          Conditions call_conditions, const char* why,
+                          std::uint8_t only_in = EVERY_RUN)
+        : number(call_number),
+          runs(only_in),
+          name(call_name),
+          conditions(call_conditions),
+          reason(why) {}
 };
 
 }  // namespace grimspire::sandbox
