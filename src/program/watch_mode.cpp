@@ -150,6 +150,30 @@ class Watch {
     std::size_t changes_written_ = 0;
 };
 
+// Confines the watch to opening files for reading beneath its folder and to what its waits need;
+// false when the kernel has a sandbox but would not take this one, having said why.
+bool confine_watch(const watch::WatchedSave& save, const watch::FolderWatch& folder_watch,
+                   Confinement confinement, OutputSink& error) {
+#if defined(_WIN32)
+    static_cast<void>(save);
+    static_cast<void>(folder_watch);
+    static_cast<void>(confinement);
+    static_cast<void>(error);
+    return true;
+#else
+    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
+        return true;
+    }
+    const sandbox::Entry entry = sandbox::enter_sandbox_for_watch(
+        {save.folder.c_str(), folder_watch.descriptor(), SAVE_OPEN_FLAGS});
+    if (entry.outcome != sandbox::Outcome::Refused) {
+        return true;
+    }
+    say(error, sandbox_refused_line(entry.error_number));
+    return false;
+#endif
+}
+
 }  // namespace
 
 int watch_save(const WatchRequest& request, OutputSink& output, OutputSink& error,
@@ -199,7 +223,11 @@ int watch_save(const WatchRequest& request, OutputSink& output, OutputSink& erro
     }
     watch::load_local_time_zone();
     watch::stop_on_signals();
+    // Before the sandbox goes on, so that the confined run asks for no memory to read it into.
     Watch watch(request, save, output, error);
+    if (!confine_watch(save, folder_watch, confinement, error)) {
+        return WATCH_ENDED_STATUS;
+    }
     const bool read = watch.read_first(*first.file);
     // The version read is held in memory; a save replaced by a rename is then let go at once.
     first.file.reset();

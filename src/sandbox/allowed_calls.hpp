@@ -24,6 +24,7 @@ enum class Value : std::uint8_t {
     WindowSizeRequest,  // names ioctl's request for a terminal's size, TIOCGWINSZ
     SetFileFlags,       // names fcntl's command F_SETFL
     MonotonicClock,     // names the clock CLOCK_MONOTONIC
+    RealtimeClock,      // names the clock CLOCK_REALTIME
 };
 
 struct Condition {
@@ -90,10 +91,12 @@ constexpr Condition argument_is_own_descriptor(unsigned argument) {
 enum class Run : std::uint8_t {
     SavesOpened = 1 << 0,  // the menus, the dump and a comparison of two: their saves are open
     FurtherSaves =
-        1 << 1,  // a list of saves or a chain of comparisons, which opens them one by one
+        1 << 1,      // a list of saves or a chain of comparisons, which opens them one by one
+    Watch = 1 << 2,  // --watch, which opens each new version of its save beneath its folder
 };
-inline constexpr std::uint8_t EVERY_RUN =
-    static_cast<std::uint8_t>(Run::SavesOpened) | static_cast<std::uint8_t>(Run::FurtherSaves);
+inline constexpr std::uint8_t EVERY_RUN = static_cast<std::uint8_t>(Run::SavesOpened) |
+                                          static_cast<std::uint8_t>(Run::FurtherSaves) |
+                                          static_cast<std::uint8_t>(Run::Watch);
 constexpr std::uint8_t only(Run run) {
     return static_cast<std::uint8_t>(run);
 }

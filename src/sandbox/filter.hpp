@@ -209,6 +209,8 @@ constexpr std::uint32_t constant_value(Value value) {
             return F_SETFL;
         case Value::MonotonicClock:
             return CLOCK_MONOTONIC;
+        case Value::RealtimeClock:
+            return CLOCK_REALTIME;
         case Value::SaveFile:
         case Value::SecondSaveFile:
         case Value::ThisProcess:

@@ -118,11 +118,12 @@ RulesetAttributes handled_by(int abi, std::uint64_t& newer_fs) {
 // are opened for reading, the rights to files newer than this program knows are granted with the
 // reading, so that a newer kernel refuses none of what these runs do; where nothing is opened
 // they stay refused with every other.
-int restrict_by(int ruleset, Opening opening, std::uint64_t newer_fs) {
+int restrict_by(int ruleset, Opening opening, const char* folder, std::uint64_t newer_fs) {
     int error_number = 0;
-    if (opening == Opening::ReadOnlyAnywhere) {
-        // O_PATH opens the root for naming it in the rule only: nothing is read through it.
-        const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (opening != Opening::Nothing) {
+        // O_PATH opens the folder for naming it in the rule only: nothing is read through it.
+        const int root = open(opening == Opening::ReadOnlyBeneath ? folder : "/",
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (root < 0) {
             error_number = errno;
         } else {
@@ -142,7 +143,7 @@ int restrict_by(int ruleset, Opening opening, std::uint64_t newer_fs) {
 
 }  // namespace
 
-int restrict_self(Opening opening) {
+int restrict_self(Opening opening, const char* folder) {
     const int abi = landlock_abi();
     if (abi <= 0) {
         return 0;
@@ -153,7 +154,7 @@ int restrict_self(Opening opening) {
     if (ruleset < 0) {
         return errno;
     }
-    return restrict_by(static_cast<int>(ruleset), opening, newer_fs);
+    return restrict_by(static_cast<int>(ruleset), opening, folder, newer_fs);
 }
 
 }  // namespace landlock
@@ -173,7 +174,7 @@ int landlock_abi() {
 namespace grimspire::sandbox {
 namespace landlock {
 
-int restrict_self(Opening) {
+int restrict_self(Opening, const char*) {
     return 0;
 }
 

@@ -32,7 +32,8 @@ Entry failed_with(int error_number) {
 
 // Restricts the process with Landlock, to `opening`, and then with the filter built for `run`,
 // this run's `values` written in.
-Entry confine(Run run, const RunValues& values, landlock::Opening opening) {
+Entry confine(Run run, const RunValues& values, landlock::Opening opening,
+              const char* folder = nullptr) {
     const std::span<const sock_filter> code = allow_list_code(run);
     if (code.empty() || code.size() > MAX_FILTER_LENGTH) {
         return {Outcome::Unsupported};
@@ -55,7 +56,7 @@ Entry confine(Run run, const RunValues& values, landlock::Opening opening) {
         return failed_with(errno);
     }
     // Landlock goes first, so that the filter need not let its calls through.
-    if (const int error_number = landlock::restrict_self(opening); error_number != 0) {
+    if (const int error_number = landlock::restrict_self(opening, folder); error_number != 0) {
         return {Outcome::Refused, error_number};
     }
     const sock_fprog program{static_cast<unsigned short>(code.size()), filter.data()};
@@ -107,6 +108,19 @@ Entry enter_sandbox_for_further_saves(const FurtherSaves& further) {
     return confine(Run::FurtherSaves, values, landlock::Opening::ReadOnlyAnywhere);
 }
 
+Entry enter_sandbox_for_watch(const WatchedFolder& watched) {
+    if (watched.watch_descriptor < 0 || watched.folder == nullptr) {
+        return {Outcome::Refused, EBADF};
+    }
+    hold_closed_standard_descriptors();
+    // The watch's descriptor takes the list's place: it is the one descriptor the plain read may
+    // read.
+    RunValues values{0, 0, static_cast<std::uint32_t>(getpid())};
+    values.path_list = static_cast<std::uint32_t>(watched.watch_descriptor);
+    values.save_open_flags = static_cast<std::uint32_t>(watched.open_flags);
+    return confine(Run::Watch, values, landlock::Opening::ReadOnlyBeneath, watched.folder);
+}
+
 // SECCOMP_GET_ACTION_AVAIL (Linux 4.14) answers without installing anything: EINVAL from a
 // kernel without seccomp filters, ENOSYS where the call itself is refused.
 bool seccomp_filters_available() {
@@ -127,6 +141,10 @@ Entry enter_sandbox(int, int) {
 }
 
 Entry enter_sandbox_for_further_saves(const FurtherSaves&) {
+    return {Outcome::Unsupported};
+}
+
+Entry enter_sandbox_for_watch(const WatchedFolder&) {
     return {Outcome::Unsupported};
 }
 

@@ -197,7 +197,9 @@ void load_local_time_zone() {
 }
 
 std::string local_time_stamp(std::optional<std::time_t> time) {
-    const std::time_t when = time ? *time : std::time(nullptr);
+    // The real-time clock, which the sandbox lets a watch read where the clock takes a call.
+    const std::time_t when =
+        time ? *time : std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr) {
         return {};

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <span>
@@ -95,6 +96,10 @@ constexpr int PAGE = 4096;
 // Tells run_child to enter the sandbox of a run that opens further saves, given the pipe's
 // reading end as its list of paths.
 constexpr int FURTHER_SAVES = 0;
+// Tells run_child to enter the sandbox of a watch of `watched_folder`, given the pipe's reading
+// end as its folder watch.
+constexpr int WATCH = -1;
+std::string watched_folder;
 
 // Runs `action` in a child whose standard descriptors are /dev/null, after `prepare` and, when
 // `confined`, inside the sandbox, given `save_files` of them (1 or 2, or FURTHER_SAVES); the
@@ -124,7 +129,9 @@ int run_child(const std::string& save_path, bool confined, Action action,
         if (prepare != nullptr) prepare();
         if (confined) {
             const sandbox::Entry entry =
-                save_files == FURTHER_SAVES
+                save_files == WATCH ? sandbox::enter_sandbox_for_watch(
+                                          {watched_folder.c_str(), pipe_ends[0], SAVE_OPEN_FLAGS})
+                : save_files == FURTHER_SAVES
                     ? sandbox::enter_sandbox_for_further_saves({pipe_ends[0], SAVE_OPEN_FLAGS})
                     : sandbox::enter_sandbox(save, save_files == 2 ? second_save : -1);
             if (entry.outcome != sandbox::Outcome::Confined) end_child(NOT_CONFINED);
@@ -521,6 +528,77 @@ TEST_F(SandboxTest, OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse) {
     }
 }
 
+volatile sig_atomic_t handled_signal = 0;
+extern "C" void note_signal(int) {
+    handled_signal = 1;
+}
+void handle_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigaction(SIGTERM, &action, nullptr);
+}
+// Sleeps in ppoll on the folder watch, which has nothing, until the wait's time is up.
+void wait_for_the_folder_watch(const Descriptors& d) {
+    pollfd ready{d.other, POLLIN, 0};
+    const timespec moment{0, 1000000};
+    sigset_t none;
+    sigemptyset(&none);
+    if (ppoll(&ready, 1, &moment, &none) != 0) end_child(1);
+    char byte;
+    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) end_child(1);
+}
+// A stop signal is handled and returned from, as the watch's handler is.
+void handle_a_stop_signal(const Descriptors&) {
+    if (raise(SIGTERM) != 0 || handled_signal != 1) end_child(1);
+}
+// Landlock refuses a file outside the watched folder as it is opened (EACCES), where the kernel
+// has Landlock; the filter lets the open through.
+void open_a_file_outside_the_folder(const Descriptors&) {
+    const int fd = open(GRIMSPIRE_SOURCE_DIR "/CMakeLists.txt", SAVE_OPEN_FLAGS);
+    if (fd >= 0 || errno != EACCES) end_child(1);
+}
+
+// A watch opens, looks at, reads and closes each version of its save as a run that opens further
+// saves does, reads its folder watch and waits for it, reads both clocks and returns from its
+// handler of the stop signals; it still writes nowhere but to standard output and error, and
+// opens nothing outside its folder.
+TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
+    further_save_path = save.path();
+    watched_folder = std::filesystem::path(save.path()).parent_path().string();
+    struct Case {
+        const char* what;
+        Action action;
+        int unconfined;
+        int confined;
+    };
+    const Case cases[] = {
+        {"open, look at, read and close a version", read_a_further_save, 0, 0},
+        {"wait for the folder watch and read it", wait_for_the_folder_watch, 0, 0},
+        {"handle a stop signal", handle_a_stop_signal, 0, 0},
+        {"read the monotonic clock by the call", read_the_monotonic_clock_by_the_call, 0, 0},
+        {"read the wall clock by the call", read_the_wall_clock_by_the_call, 0, 0},
+        {"write standard output and error", write_standard_output_and_error, 0, 0},
+        {"read a save by the plain call", read_a_save_that_is_not_the_list, 0, KILLED_BY_SIGSYS},
+        {"open a save for writing", open_a_save_for_writing, 0, KILLED_BY_SIGSYS},
+        {"write to a file it opened", write_to_a_file_it_opened, 0, KILLED_BY_SIGSYS},
+        {"write to a save", write_to_the_save_file, 0, KILLED_BY_SIGSYS},
+        {"make a socket", make_a_socket, 0, KILLED_BY_SIGSYS},
+        {"start a program", start_a_program, 0, KILLED_BY_SIGSYS},
+        {"signal another process", signal_another_process, 0, KILLED_BY_SIGSYS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_child(save.path(), false, c.action, handle_stop_signals, WATCH),
+                  c.unconfined);
+        EXPECT_EQ(run_child(save.path(), true, c.action, handle_stop_signals, WATCH), c.confined);
+    }
+    std::cout << "[ landlock ] ABI " << sandbox::landlock_abi() << '\n';
+    if (sandbox::landlock_abi() > 0) {
+        EXPECT_EQ(run_child(save.path(), false, open_a_file_outside_the_folder), 1);
+        EXPECT_EQ(run_child(save.path(), true, open_a_file_outside_the_folder, nullptr, WATCH), 0);
+    }
+}
+
 // A comparison gives the sandbox two save files: both are read, positioned and closed, and still
 // nothing else is.
 TEST_F(SandboxTest, GivenTwoSaveFilesBothAreReadAndNothingElse) {
@@ -687,6 +765,8 @@ bool list_allows(std::span<const sandbox::AllowedCall> list, std::uint32_t archi
                 return F_SETFL;
             case Value::MonotonicClock:
                 return CLOCK_MONOTONIC;
+            case Value::RealtimeClock:
+                return CLOCK_REALTIME;
         }
         return 0;
     };
@@ -936,6 +1016,7 @@ TEST(SandboxFilterTest, DecidesEveryCallAsTheListDoesAfterAFewInstructions) {
         {"further saves without a list",
          sandbox::Run::FurtherSaves,
          {0, 0, 4242, 0, FURTHER_SAVES_FLAGS}},
+        {"a watch", sandbox::Run::Watch, {0, 0, 4242, 7, FURTHER_SAVES_FLAGS}},
     };
     // Before the search come the loads of the instruction pointer, the architecture and the
     // number, and the test of the architecture; after it, the longest conditions (three
