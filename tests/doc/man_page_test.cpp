@@ -142,8 +142,8 @@ TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
 
 // The manual page's names of the operands, italic there, against the help's, in capitals.
 const std::map<std::string, std::string> OPERANDS = {
-    {"save-file", "SAVE"}, {"old", "OLD"}, {"new", "NEW"}, {"K", "K"},
-    {"L", "L"},           {"N", "N"},     {"file", "FILE"}};
+    {"save-file", "SAVE"}, {"old", "OLD"}, {"new", "NEW"}, {"K", "K"}, {"L", "L"}, {"N", "N"},
+    {"file", "FILE"}};
 
 // The arguments of a macro line: words, or the text between double quotes.
 std::vector<std::string> macro_arguments(const std::string& text) {
