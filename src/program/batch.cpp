@@ -11,13 +11,14 @@
 #include <utility>
 
 #include "comparison/comparison.hpp"
+#include "csv/csv_rows.hpp"
 #include "error_lines.hpp"
+#include "json/json_lines.hpp"
 #include "path_list.hpp"
 #include "progress.hpp"
 #include "run_steps.hpp"
 #include "sandbox/sandbox.hpp"
 #include "text/characters.hpp"
-#include "writers_stand_in.hpp"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -143,20 +144,30 @@ bool confine_for_further_saves(Confinement confinement, const ListSource& list, 
     if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
         return true;
     }
+#if defined(_WIN32)
     (void)list;
     (void)error;
     return true;
+#else
+    const sandbox::Entry entry =
+        sandbox::enter_sandbox_for_further_saves({list.descriptor(), SAVE_OPEN_FLAGS});
+    if (entry.outcome != sandbox::Outcome::Refused) {
+        return true;
+    }
+    write_to_error(error, sandbox_refused_line(entry.error_number));
+    return false;
+#endif
 }
 
-// Opens the list, closes what was inherited but it, and confines the run. False when the run
-// ends there, having said why.
-bool prepare(const CommandLine& command, ListSource& list, InputSource& input, OutputSink& error,
-             Confinement confinement) {
+// Opens the list and closes what was inherited but it. False when the run ends there, having
+// said why.
+bool open_list(const CommandLine& command, ListSource& list, InputSource& input, OutputSink& error,
+               Confinement confinement) {
     const bool opened = list.open(command, input, error);
     const std::array<int, 1> kept{list.descriptor()};
     close_inherited_keeping(confinement,
                             std::span<const int>(kept.data(), list.descriptor() >= 0 ? 1 : 0));
-    return opened && confine_for_further_saves(confinement, list, error);
+    return opened;
 }
 
 // Writes `text` in one piece; false, having said why, when the write fails.
@@ -184,10 +195,14 @@ void append_pair_heading(std::string& text, std::string_view old_path, std::stri
 int run_batch(const CommandLine& command, InputSource& input, OutputSink& output, OutputSink& error,
               Confinement confinement) {
     ListSource list;
-    if (!prepare(command, list, input, error, confinement)) {
+    if (!open_list(command, list, input, error, confinement)) {
         return REFUSED_STATUS;
     }
+    // Standard output and error are looked at before the sandbox goes on, which forbids it.
     ManySaves run(command, list, output, error);
+    if (!confine_for_further_saves(confinement, list, error)) {
+        return REFUSED_STATUS;
+    }
     // Allocated before the first save, so that every save is read into the same memory.
     auto image = std::make_unique<SaveImage>();
     std::string record;
@@ -235,10 +250,13 @@ int run_chain(const CommandLine& command, InputSource& input, OutputSink& output
     ListSource list;
     // The text is laid out for the width standard output has as the run begins.
     const std::size_t width = command.json_lines ? 0 : width_now(screens_width(command), output);
-    if (!prepare(command, list, input, error, confinement)) {
+    if (!open_list(command, list, input, error, confinement)) {
         return COMPARISON_TROUBLE_STATUS;
     }
     ManySaves run(command, list, output, error);
+    if (!confine_for_further_saves(confinement, list, error)) {
+        return COMPARISON_TROUBLE_STATUS;
+    }
     // The two saves of the pair being compared, the newer of them compared next with the next.
     auto areas = std::make_unique<std::array<SaveArea, 2>>();
     std::array<std::string, 2> paths;
