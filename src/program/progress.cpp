@@ -51,7 +51,9 @@ void ProgressLine::end() {
 // Drawn from the start of the line over the one before, which a carriage return goes back to;
 // spaces clear what the line before had beyond it, since not every console takes escapes.
 void ProgressLine::draw(Clock::time_point now) {
-    text_.assign("\rgrimspire-inspect: ");
+    text_.clear();
+    text_.push_back('\r');
+    text_.append(std::string_view("grimspire-inspect: "));
     text_.append(std::to_string(done_));
     if (total_) {
         text_.append(" of ");
@@ -83,10 +85,11 @@ void ProgressLine::clear() {
     if (drawn_width_ == 0) {
         return;
     }
-    text_.assign("\r");
-    text_.append(drawn_width_, ' ');
-    text_.push_back('\r');
-    write_to_error(error_, text_);
+    // Made whole, not assigned in pieces, which g++ 12 takes for overlapping copies (-Wrestrict).
+    std::string blank(drawn_width_ + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    write_to_error(error_, blank);
     drawn_width_ = 0;
 }
 

@@ -2,6 +2,7 @@
 // save_file_posix.cpp is the POSIX form.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>

@@ -136,6 +136,7 @@ ProgramRun expected_batch(const BatchFolder& folder, const std::vector<Entry>& e
 
 std::vector<std::string> names_of(const std::vector<Entry>& entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const Entry& entry : entries) names.push_back(entry.name);
     return names;
 }
@@ -194,6 +195,7 @@ TEST(BatchTest, EveryWayOfNamingTheSavesGivesTheWritersRecordsInOrder) {
         std::string input = {};
     };
     std::vector<std::string> argument_paths;
+    argument_paths.reserve(mixed.size());
     for (const Entry& entry : mixed) argument_paths.push_back(folder.at(entry.name));
     const std::string lines = folder.list("lines.txt", {"demo.sav", "", "missing.sav"}, "\n");
     {
