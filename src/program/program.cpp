@@ -105,6 +105,20 @@ bool confine(const DescriptorSaveFile& save_file, Confinement confinement, Outpu
     return false;
 }
 
+// The line --version adds to the version: what of the sandbox the kernel offers, the Landlock ABI
+// and seccomp filters, and whether this build uses them.
+std::string sandbox_line() {
+    const int abi = sandbox::landlock_abi();
+    std::string line = "sandbox: Landlock ";
+    line += abi > 0 ? "ABI " + std::to_string(abi) : std::string("none");
+    line += sandbox::seccomp_filters_available() ? ", seccomp filters available"
+                                                 : ", seccomp filters not available";
+    if (!GRIMSPIRE_SANDBOX) {
+        line += " (not used by this build)";
+    }
+    return line + "\n";
+}
+
 // The screens' own message goes to standard output, as the menus do, laid out as their screens
 // are; the reason, for whoever reads standard error, after it.
 int report_load_failure(Console& console, OutputSink& error, std::string_view name,
@@ -370,7 +384,7 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
         case CommandLine::Action::Help:
             return write_whole(output, error, USAGE_TEXT, 0);
         case CommandLine::Action::Version:
-            return write_whole(output, error, VERSION_LINE, 0);
+            return write_whole(output, error, std::string(VERSION_LINE) + sandbox_line(), 0);
         case CommandLine::Action::NoSavePath: {
             const int status = write_whole(output, error, NO_SAVE_PATH_MESSAGE, 1);
             write_to_error(error, usage_error_line("no save file named"));

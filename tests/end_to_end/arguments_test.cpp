@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "sandbox/sandbox.hpp"
 #include "support/inspector_process.hpp"
 #include "support/session_runner.hpp"
 
@@ -131,7 +132,15 @@ const std::string OPEN_FAILURE = "Error: couldn't open the indicated input file.
 const std::string NO_SUCH_FILE = ": No such file or directory";
 // What a file that cannot be positioned shows, and anything that is not a regular file.
 const std::string NOT_A_FILE = "Error: couldn't seek to position for savefile 0\n";
-const std::string VERSION_LINE = "grimspire-inspect " GRIMSPIRE_PROJECT_VERSION "\n";
+// --version's text: the version, then what of the sandbox this kernel offers, as the sandbox's own
+// door finds it, and whether the program uses it.
+const std::string VERSION_LINE =
+    "grimspire-inspect " GRIMSPIRE_PROJECT_VERSION "\nsandbox: Landlock " +
+    (sandbox::landlock_abi() > 0 ? "ABI " + std::to_string(sandbox::landlock_abi())
+                                 : std::string("none")) +
+    (sandbox::seccomp_filters_available() ? ", seccomp filters available"
+                                          : ", seccomp filters not available") +
+    (GRIMSPIRE_SANDBOX ? "" : " (not used by this build)") + "\n";
 
 // The texts the rows expect, each made without the command line under test.
 std::string usage_text() {
