@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <thread>
@@ -126,6 +127,30 @@ TEST_F(WatchSessionTest, LaysTheTextOutAsTheComparisonDoes) {
     std::filesystem::remove_all(folder.path());
     EXPECT_EQ(inspector->exit_status(), 1);
     EXPECT_EQ(stamps_hidden(inspector->transcript()), "<time>\n" + at_40);
+}
+
+// With --jsonl each change is one line: the chain's record of the pair, the save's path on both
+// sides, with the time first.
+TEST_F(WatchSessionTest, WritesEachChangeAsALineOfJson) {
+    const auto inspector = start({"--jsonl"});
+    ASSERT_TRUE(replace_by_rename(save, played));
+    ASSERT_TRUE(inspector->read_until("}\n")) << inspector->transcript();
+    std::filesystem::remove_all(folder.path());
+    EXPECT_EQ(inspector->exit_status(), 1);
+    const std::string line = inspector->transcript();
+    const std::string head = R"({"time":")";
+    ASSERT_TRUE(line.starts_with(head)) << line;
+    const std::string stamp = line.substr(head.size(), line.find('"', head.size()) - head.size());
+    EXPECT_TRUE(std::regex_match(stamp, std::regex(STAMP_PATTERN))) << stamp;
+    const auto record = nlohmann::ordered_json::parse(line);
+    EXPECT_EQ(record.dump(), line.substr(0, line.size() - 1));  // compact, one line
+    const auto expected = nlohmann::ordered_json{
+        {"time", stamp},
+        {"old_path", "game.sav"},
+        {"new_path", "game.sav"},
+        {"comparison",
+         nlohmann::ordered_json::parse(golden("comparison/golden/demo_played_on.json"))}};
+    EXPECT_EQ(record, expected);
 }
 
 // A stop signal ends the watch with status 0, whether it comes while the watch sleeps or just as
