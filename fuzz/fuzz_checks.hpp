@@ -86,7 +86,10 @@ void check_json_run(const Run& run, std::string_view failure);
 // long as they can be, the header's runs exactly its differing bytes. The text in lines of at
 // most 79 columns; the JSON one document whose "same" says the status, its runs the saves' own
 // bytes; both the comparison of these saves, valid UTF-8 with nothing a terminal would act on.
-void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json);
+// And the chain's record of the pair under `old_path` and `new_path`, any bytes (--diff --jsonl),
+// holds them as a save record holds its path, then that JSON compact, on one line.
+void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json,
+                           std::string_view old_path, std::string_view new_path);
 
 // The save's JSON Lines record and CSV rows under `path`, any bytes: when the save loads, the
 // record is one line of compact JSON whose slots are the dump's and whose path gives back the
@@ -95,12 +98,6 @@ void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Ru
 // does not, the refusal record and row carry the line standard error gets. Both are valid UTF-8
 // with no control character but their line ends.
 void check_records(Bytes save, std::string_view path);
-
-// The chain's record of `saves` under the two paths holds them as a save record holds its path,
-// then the comparison that `json`, its --diff --json run, wrote; one line of valid UTF-8 with no
-// control character. Nothing is checked of saves that do not load.
-void check_chain_record(const ComparedSaves& saves, const Run& json, std::string_view old_path,
-                        std::string_view new_path);
 
 // Two runs of the same save and input, started two ways, show the same and end the same;
 // `promise` says what else happened.

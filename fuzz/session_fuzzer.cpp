@@ -79,12 +79,11 @@ void comparison(const DecodedInput& input) {
     run_comparison_of(text, saves, false);
     Run json;
     run_comparison_of(json, saves, true);
-    check_comparison_runs(saves, text, json);
     // Any bytes as the two paths of a chain's record: the typed input and the new save's header.
     const auto typed = reinterpret_cast<const char*>(input.typed.data());
     const auto header = reinterpret_cast<const char*>(compared.new_save.data());
-    check_chain_record(
-        saves, json, std::string_view(typed, input.typed.size()),
+    check_comparison_runs(
+        saves, text, json, std::string_view(typed, input.typed.size()),
         std::string_view(header, std::min(compared.new_save.size(), grimspire::SLOT_BASE_OFFSET)));
 }
 
