@@ -56,8 +56,13 @@ Bytes every_byte_save(unsigned first) {
 
 // The paths of the chain's saves, in turn: plain, with a control, and two not UTF-8 (Latin-1), so
 // that the pairs have neither, either and both paths in hex.
-const std::array<std::string_view, 4> CHAIN_PATHS = {"saves/1.sav", "saves/\x1b" "2.sav",
-                                                     "saves/\xe9" "3.sav", "saves/\xe8" "4.sav"};
+const std::array<std::string_view, 4> CHAIN_PATHS = {"saves/1.sav",
+                                                     "saves/\x1b"
+                                                     "2.sav",
+                                                     "saves/\xe9"
+                                                     "3.sav",
+                                                     "saves/\xe8"
+                                                     "4.sav"};
 
 // The reason standard error gives for a save cut short, without the program's name.
 std::string short_save_reason() {
