@@ -515,7 +515,7 @@ nlohmann::ordered_json parsed_record(std::string_view line) {
         !holds_controls_only_as(line, "\n")) {
         broken("a record is not one line of UTF-8 without a control character");
     }
-    const auto record = nlohmann::ordered_json::parse(line, nullptr, false);
+    auto record = nlohmann::ordered_json::parse(line, nullptr, false);
     if (record.is_discarded() || !record.is_object()) {
         broken("a record is not a JSON object");
     }

@@ -108,7 +108,7 @@ CsvTables make_tables() {
 
     // The fields of a file in use that hold no number of the tables below: its name, its play
     // time's text, and the error.
-    std::size_t room = 256 + 2 * 2 * NAME_LENGTH;
+    std::size_t room = 256 + std::size_t{4} * NAME_LENGTH;
     for (std::size_t k = 0; k < EQUIPMENT_FIELDS.size(); ++k) {
         const EquipmentField& field = EQUIPMENT_FIELDS[k];
         std::size_t longest = 0;
