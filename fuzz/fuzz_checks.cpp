@@ -5,7 +5,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "csv/csv_rows.hpp"
+#include "json/json_lines.hpp"
+#include "text/characters.hpp"
 
 // The checks of a screen laid out for a width, shared with the tests.
 #include "../tests/support/width_checks.hpp"
@@ -395,6 +403,174 @@ void check_comparison_labels(std::string_view text, std::string_view json_text) 
     }
 }
 
+// Whether `text` is UTF-8 as strictly as JSON takes it: no overlong form, no surrogate, nothing
+// past U+10FFFF.
+bool is_strict_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        const unsigned char second = byte(i + 1);
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// `text`, a document of the program's JSON writer, without the spaces and line breaks between
+// its tokens: what the writer writes compact.
+std::string without_layout(std::string_view text) {
+    std::string compact;
+    compact.reserve(text.size());
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            compact.push_back(c);
+            if (c == '\\') {
+                compact.push_back(text[++i]);
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c != ' ' && c != '\n') {
+            compact.push_back(c);
+            in_string = c == '"';
+        }
+    }
+    return compact;
+}
+
+// Whether `text` holds no control character but the line ends `line_end` of its records.
+bool holds_controls_only_as(std::string_view text, std::string_view line_end) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == static_cast<unsigned char>(line_end[0]) &&
+            text.substr(i, line_end.size()) == line_end) {
+            i += line_end.size() - 1;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F ||
+            (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The member `key` of a record holds `path`: its text exactly when it is UTF-8, else with each
+// stray byte as U+FFFD and its bytes in KEY_hex after it.
+void check_path_member(const nlohmann::ordered_json& record, const std::string& key,
+                       std::string_view path) {
+    const std::string hex_key = key + "_hex";
+    if (!record.contains(key) || !record[key].is_string()) {
+        broken("a record holds no path");
+    }
+    const std::string value = record[key];
+    if (is_strict_utf8(path)) {
+        if (value != path || record.contains(hex_key)) {
+            broken("a record holds a path of UTF-8 as other than its text");
+        }
+        return;
+    }
+    if (!record.contains(hex_key) ||
+        record[hex_key] !=
+            hex_of(Bytes(reinterpret_cast<const std::uint8_t*>(path.data()), path.size()))) {
+        broken("a record of a path that is not UTF-8 holds other than its bytes in hex");
+    }
+    if (value.find("\xEF\xBF\xBD") == std::string::npos) {
+        broken("a record of a path that is not UTF-8 has no U+FFFD in its text");
+    }
+    auto at = record.begin();
+    while (at.key() != key) {
+        ++at;
+    }
+    if (++at == record.end() || at.key() != hex_key) {
+        broken("a path's hex does not follow the path");
+    }
+}
+
+// Parses one record: a line of JSON ended by its one newline, valid UTF-8, nothing a terminal
+// acts on.
+nlohmann::ordered_json parsed_record(std::string_view line) {
+    if (line.empty() || line.find('\n') != line.size() - 1 || !is_valid_utf8(line) ||
+        !holds_controls_only_as(line, "\n")) {
+        broken("a record is not one line of UTF-8 without a control character");
+    }
+    auto record = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (record.is_discarded() || !record.is_object()) {
+        broken("a record is not a JSON object");
+    }
+    return record;
+}
+
+// The fields of RFC 4180 records ended by CR LF, or nothing when `text` is not such records.
+std::optional<std::vector<std::vector<std::string>>> csv_records(std::string_view text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '"') {
+            for (++at;; ++at) {
+                if (at >= text.size()) {
+                    return std::nullopt;
+                }
+                if (text[at] == '"') {
+                    if (at + 1 < text.size() && text[at + 1] == '"') {
+                        field.push_back('"');
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                field.push_back(text[at]);
+            }
+        } else {
+            for (; at < text.size() && text[at] != ',' && text[at] != '\r'; ++at) {
+                if (text[at] == '"' || text[at] == '\n') {
+                    return std::nullopt;
+                }
+                field.push_back(text[at]);
+            }
+        }
+        rows.back().push_back(std::move(field));
+        field.clear();
+        if (at < text.size() && text[at] == ',') {
+            ++at;
+            continue;
+        }
+        if (text.substr(at, 2) != "\r\n") {
+            return std::nullopt;
+        }
+        at += 2;
+        rows.emplace_back();
+    }
+    if (!rows.back().empty()) {
+        return std::nullopt;
+    }
+    rows.pop_back();
+    return rows;
+}
+
 }  // namespace
 
 void broken(const char* promise) {
@@ -525,7 +701,33 @@ void check_json_run(const Run& run, std::string_view failure) {
     }
 }
 
-void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json) {
+// The chain's record of `comparison` under the two paths holds them as a save record holds its
+// path, then the comparison that `json_text`, its --diff --json document, holds, compact.
+void check_chain_record(const Comparison& comparison, std::string_view json_text,
+                        std::string_view old_path, std::string_view new_path) {
+    std::string record;
+    append_chain_record(record, old_path, new_path, comparison);
+    const std::string tail = ",\"comparison\":" + without_layout(json_text) + "}\n";
+    const std::size_t paths_end = record.size() - tail.size();
+    if (record.size() < tail.size() || record.compare(paths_end, tail.size(), tail) != 0) {
+        broken("a chain's record does not end with the comparison --diff --json writes, compact");
+    }
+    // The paths, parsed as a record of their own.
+    const nlohmann::ordered_json parsed = parsed_record(record.substr(0, paths_end) + "}\n");
+    check_path_member(parsed, "old_path", old_path);
+    check_path_member(parsed, "new_path", new_path);
+    if (parsed.size() !=
+        (parsed.contains("old_path_hex") ? 3U : 2U) + (parsed.contains("new_path_hex") ? 1U : 0U)) {
+        broken("a chain's record holds other than its paths and the comparison");
+    }
+    if (!is_valid_utf8(record) || !holds_controls_only_as(record, "\n") ||
+        record.find('\n') != record.size() - 1) {
+        broken("a chain's record is not one line of UTF-8 without a control character");
+    }
+}
+
+void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json,
+                           std::string_view old_path, std::string_view new_path) {
     const Bytes before = saves.one_save ? saves.new_save : saves.old_save;
     const Bytes after = saves.new_save;
     const std::string refusal =
@@ -580,6 +782,90 @@ void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Ru
     }
     check_comparison_document(json.output.text(), comparison, before, after);
     check_comparison_labels(shown, json.output.text());
+    check_chain_record(comparison, json.output.text(), old_path, new_path);
+}
+
+void check_records(Bytes save, std::string_view path) {
+    Run dump;
+    run_json_dump(dump, save);
+    std::string record;
+    std::string csv(csv_header());
+    const std::size_t columns = csv_column_count();
+    std::optional<SaveImage> image;
+    std::string reason;
+    // What the record holds after its path: the dump's slots, compact, or the reason.
+    std::string rest;
+    if (dump.status == 0) {
+        MemorySaveFile file(save);
+        image.emplace();
+        load_save_image(file, *image);
+        append_save_record(record, path, *image);
+        append_csv_rows(csv, path, *image);
+        const std::string compact_dump = without_layout(dump.output.text());
+        rest = "," + compact_dump.substr(1, compact_dump.size() - 1) + "\n";
+    } else {
+        // The line standard error gets, without the program's name and the newline.
+        const std::string& line = dump.error.text();
+        const std::string_view prefix = "grimspire-inspect: ";
+        if (!line.starts_with(prefix) || !line.ends_with('\n')) {
+            broken("a dump that failed wrote no line of the program's on standard error");
+        }
+        reason = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        append_refusal_record(record, path, reason);
+        append_csv_refusal_row(csv, path, reason);
+        rest = ",\"error\":" + nlohmann::json(reason).dump() + "}\n";
+    }
+    // The dump's slots byte for byte, or the reason as JSON writes it, after the path.
+    if (record.size() < rest.size() ||
+        record.compare(record.size() - rest.size(), rest.size(), rest) != 0) {
+        broken("a record holds other than the dump's slots, compact, or the reason");
+    }
+    if (!nlohmann::json::accept(record)) {
+        broken("a record is not JSON");
+    }
+    const std::size_t paths_end = record.size() - rest.size();
+    const nlohmann::ordered_json parsed = parsed_record(record.substr(0, paths_end) + "}\n");
+    check_path_member(parsed, "path", path);
+    if (parsed.size() != (parsed.contains("path_hex") ? 2U : 1U) || !is_valid_utf8(record) ||
+        !holds_controls_only_as(record, "\n") || record.find('\n') != record.size() - 1) {
+        broken("a record is not its path and the rest on one line of UTF-8 without a control");
+    }
+
+    if (!is_valid_utf8(csv) || !holds_controls_only_as(csv, "\r\n")) {
+        broken("the CSV is not UTF-8, or holds a control character but its line ends");
+    }
+    const auto rows = csv_records(csv);
+    if (!rows || rows->size() != 1 + (image ? SLOT_COUNT : 1)) {
+        broken("the CSV is not its header and a row for each file, or one for a refusal");
+    }
+    const std::string shown_path = terminal_safe_text(path);
+    for (std::size_t k = 0; k < rows->size(); ++k) {
+        const std::vector<std::string>& row = (*rows)[k];
+        if (row.size() != columns || (k > 0 && row.front() != shown_path)) {
+            broken("a CSV row is not as wide as the header or begins with other than the path");
+        }
+        if (k == 0) {
+            continue;
+        }
+        if (!image) {
+            if (row.back() != terminal_safe_text(reason) ||
+                std::any_of(row.begin() + 1, row.end() - 1,
+                            [](const std::string& field) { return !field.empty(); })) {
+                broken("a CSV refusal holds other than the path and the reason");
+            }
+            continue;
+        }
+        const SlotRecord& slot = image->slots[k - 1];
+        const std::uint8_t calculated = slot_checksum(slot.raw);
+        const auto truth = [](bool value) { return value ? "true" : "false"; };
+        if (row[1] != std::to_string(k) || row[2] != truth(slot.in_use) ||
+            row[4] != (slot.in_use ? std::to_string(slot.play_time) : "") ||
+            row[columns - 4] != std::to_string(slot.stored_checksum) ||
+            row[columns - 3] != std::to_string(calculated) ||
+            row[columns - 2] != truth(calculated == slot.stored_checksum) || !row.back().empty()) {
+            broken("a CSV row holds other values than its file's");
+        }
+    }
 }
 
 void check_same_run(const Run& run, const Run& other, const char* promise) {

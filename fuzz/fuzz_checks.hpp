@@ -86,7 +86,18 @@ void check_json_run(const Run& run, std::string_view failure);
 // long as they can be, the header's runs exactly its differing bytes. The text in lines of at
 // most 79 columns; the JSON one document whose "same" says the status, its runs the saves' own
 // bytes; both the comparison of these saves, valid UTF-8 with nothing a terminal would act on.
-void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json);
+// And the chain's record of the pair under `old_path` and `new_path`, any bytes (--diff --jsonl),
+// holds them as a save record holds its path, then that JSON compact, on one line.
+void check_comparison_runs(const ComparedSaves& saves, const Run& text, const Run& json,
+                           std::string_view old_path, std::string_view new_path);
+
+// The save's JSON Lines record and CSV rows under `path`, any bytes: when the save loads, the
+// record is one line of compact JSON whose slots are the dump's and whose path gives back the
+// path's bytes (exactly, or in path_hex beside it when they are not UTF-8), and the CSV under its
+// header is rows of RFC 4180 of the header's width, one for each file, each its file's; when it
+// does not, the refusal record and row carry the line standard error gets. Both are valid UTF-8
+// with no control character but their line ends.
+void check_records(Bytes save, std::string_view path);
 
 // Two runs of the same save and input, started two ways, show the same and end the same;
 // `promise` says what else happened.

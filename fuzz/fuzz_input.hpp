@@ -5,7 +5,8 @@
 //               else that many bytes per read)
 //   bytes 1, 2  the save file's length, little-endian (cut to what the input holds)
 //   then        the save file's bytes, then what the user types
-// In Descriptors mode the typed input begins with one byte that sets up the descriptors (see
+// In Records mode the typed input is the path, byte for byte. In Descriptors mode the typed input
+// begins with one byte that sets up the descriptors (see
 // descriptor_setup below). In Comparison mode the save bytes are the old save and the typed
 // input makes the new one from them (see comparison_input below).
 #pragma once
@@ -40,6 +41,10 @@ enum class SessionMode : std::uint8_t {
     // The comparison of Comparison, its text laid out for a width (screen_width below), against
     // the text with no width.
     ComparisonAtWidth = 6,
+    // The save bytes held in memory, written as a JSON Lines record and as CSV rows (--jsonl,
+    // --csv) under a path of the typed input's bytes, whatever they are; a save that does not
+    // load as its refusal record and row.
+    Records = 7,
 };
 
 // The descriptor target's modes: each makes files, pipes, sockets or a thread for every input.

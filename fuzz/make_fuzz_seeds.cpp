@@ -254,6 +254,12 @@ int main(int argc, char** argv) {
     seeds.write("json-odd-names", odd_names_save(), "", SessionMode::JsonDump);
     seeds.write("json-unknown-entries", unknown_entries_save(), "", SessionMode::JsonDump);
     seeds.write("json-short", resized(demo, 3000), "", SessionMode::JsonDump);
+    seeds.write("records", demo, "saves/demo.sav", SessionMode::Records);
+    // Latin-1, ESC, a bidirectional override, a comma, a quote and a line break in the path.
+    seeds.write("records-odd-path", odd_names_save(), "caf\xe9 \x1b[31m\xe2\x80\xae,\"\r\n.sav",
+                SessionMode::Records);
+    seeds.write("records-markup-names", markup_names_save(), "a.sav", SessionMode::Records);
+    seeds.write("records-short", resized(demo, 3000), "short\xff.sav", SessionMode::Records);
     seeds.write("comparison", demo, comparison_typed(demo, demo_played_on()),
                 SessionMode::Comparison);
     // Files 1 and 2 of one save: --files 1,2 with its path twice.

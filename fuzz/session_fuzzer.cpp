@@ -1,8 +1,11 @@
 // The session target: drives the whole program with any save file and any typed input, started
-// each way that needs no file, pipe or thread (SessionMode in fuzz_input.hpp), the JSON dump and
-// the comparison of two saves included, and checks how every run ends. Its kept inputs are in
+// each way that needs no file, pipe or thread (SessionMode in fuzz_input.hpp), the JSON dump, the
+// JSON Lines and CSV forms and the comparison of two saves included, and checks how every run
+// ends. Its kept inputs are in
 // regressions/sessions/.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
@@ -76,7 +79,18 @@ void comparison(const DecodedInput& input) {
     run_comparison_of(text, saves, false);
     Run json;
     run_comparison_of(json, saves, true);
-    check_comparison_runs(saves, text, json);
+    // Any bytes as the two paths of a chain's record: the typed input and the new save's header.
+    const auto typed = reinterpret_cast<const char*>(input.typed.data());
+    const auto header = reinterpret_cast<const char*>(compared.new_save.data());
+    check_comparison_runs(
+        saves, text, json, std::string_view(typed, input.typed.size()),
+        std::string_view(header, std::min(compared.new_save.size(), grimspire::SLOT_BASE_OFFSET)));
+}
+
+// The save as a JSON Lines record and as CSV rows, under the typed input as its path.
+void records(const DecodedInput& input) {
+    check_records(input.save, std::string_view(reinterpret_cast<const char*>(input.typed.data()),
+                                               input.typed.size()));
 }
 
 // The comparison's text with no width and laid out for one.
@@ -124,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         case SessionMode::ComparisonAtWidth:
             comparison_at_width(*input);
+            return 0;
+        case SessionMode::Records:
+            records(*input);
             return 0;
     }
     return NOT_AN_INPUT;

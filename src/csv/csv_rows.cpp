@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -18,7 +19,12 @@ namespace grimspire {
 namespace {
 
 bool needs_quotes(std::string_view field) {
-    return field.find_first_of("\",\r\n") != std::string_view::npos;
+    for (const char c : field) {
+        if (c == '"' || c == ',' || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The field as RFC 4180 writes it: quoted, its quotes doubled, only where it must be.
@@ -52,6 +58,15 @@ void put_csv_field(TextCursor& cursor, std::string_view text) {
     cursor.put('"');
 }
 
+// The texts one after another.
+std::string concat(std::initializer_list<std::string_view> texts) {
+    std::string joined;
+    for (const std::string_view text : texts) {
+        joined.append(text);
+    }
+    return joined;
+}
+
 struct CsvTables {
     std::string header;
     std::size_t columns = 0;
@@ -74,33 +89,34 @@ CsvTables make_tables() {
     }
     for (const StatSourceName& source : STAT_SOURCE_NAMES) {
         for (const StatName& stat : STAT_NAMES) {
-            names.push_back("stats." + std::string(source.key) + "." + std::string(stat.key));
+            names.push_back(concat({"stats.", source.key, ".", stat.key}));
         }
     }
     for (const EquipmentField& field : EQUIPMENT_FIELDS) {
-        names.push_back("equipment." + std::string(field.key) + ".stored");
-        names.push_back("equipment." + std::string(field.key) + ".name");
+        names.push_back(concat({"equipment.", field.key, ".stored"}));
+        names.push_back(concat({"equipment.", field.key, ".name"}));
     }
     for (const char* name : {"dss_cards", "items", "relics", "checksum.stored",
                              "checksum.calculated", "checksum.matches", "error"}) {
         names.emplace_back(name);
     }
     for (const std::string& name : names) {
-        tables.header += (tables.header.empty() ? "" : ",") + csv_field(name);
+        tables.header.append(tables.header.empty() ? "" : ",").append(csv_field(name));
     }
     tables.header += "\r\n";
     tables.columns = names.size();
 
     // The fields of a file in use that hold no number of the tables below: its name, its play
     // time's text, and the error.
-    std::size_t room = 256 + 2 * 2 * NAME_LENGTH;
+    std::size_t room = 256 + std::size_t{4} * NAME_LENGTH;
     for (std::size_t k = 0; k < EQUIPMENT_FIELDS.size(); ++k) {
         const EquipmentField& field = EQUIPMENT_FIELDS[k];
         std::size_t longest = 0;
         for (unsigned stored = 0; stored < 256; ++stored) {
             std::string& text = tables.equipment[k][stored];
-            text = "," + std::to_string(stored) + "," +
-                   csv_field(terminal_safe_text(field.shown(static_cast<std::uint8_t>(stored))));
+            text = concat(
+                {",", std::to_string(stored), ",",
+                 csv_field(terminal_safe_text(field.shown(static_cast<std::uint8_t>(stored))))});
             longest = std::max(longest, text.size());
         }
         room += longest;
@@ -144,11 +160,14 @@ void put_name(TextCursor& cursor, const SlotRecord& record) {
     }
 }
 
+// How many of the bytes from `from` are not zero, in a loop that the compiler can widen.
 template <std::size_t N>
-std::size_t held(const std::array<std::uint8_t, N>& bytes, std::size_t from = 0) {
-    return static_cast<std::size_t>(std::count_if(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                                  bytes.end(),
-                                                  [](std::uint8_t byte) { return byte != 0; }));
+std::uint32_t held(const std::array<std::uint8_t, N>& bytes, std::size_t from = 0) {
+    std::uint32_t count = 0;
+    for (std::size_t k = from; k < N; ++k) {
+        count += bytes[k] != 0 ? 1U : 0U;
+    }
+    return count;
 }
 
 void put_in_use_fields(TextCursor& cursor, const CsvTables& tables, const SlotRecord& record) {
@@ -192,13 +211,25 @@ std::size_t csv_column_count() {
 
 void append_csv_rows(std::string& out, std::string_view path, const SaveImage& image) {
     const CsvTables& tables = csv_tables();
-    const std::string path_field = csv_field(terminal_safe_text(path));
+    // Most paths are printable ASCII without a comma or a quote, and so their own field.
+    std::string safe;
+    std::string_view shown = path;
+    if (!std::all_of(path.begin(), path.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        safe = terminal_safe_text(path);
+        shown = safe;
+    }
+    std::string quoted;
+    std::string_view path_field = shown;
+    if (needs_quotes(shown)) {
+        quoted = csv_field(shown);
+        path_field = quoted;
+    }
     TextCursor cursor(out, image.slots.size() * (path_field.size() + tables.row_room));
     for (std::size_t k = 0; k < image.slots.size(); ++k) {
         const SlotRecord& record = image.slots[k];
         cursor.put(path_field);
         cursor.put(',');
-        cursor.unsigned_decimal(k + 1);
+        cursor.unsigned_decimal(static_cast<std::uint32_t>(k + 1));
         if (record.in_use) {
             put_in_use_fields(cursor, tables, record);
         } else {

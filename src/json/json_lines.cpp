@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "catalogue/catalogue.hpp"
 #include "json/json_writer.hpp"
@@ -134,6 +135,15 @@ std::string dump_string(std::string_view text) {
     return out;
 }
 
+// The texts one after another.
+std::string concat(std::initializer_list<std::string_view> texts) {
+    std::string joined;
+    for (const std::string_view text : texts) {
+        joined.append(text);
+    }
+    return joined;
+}
+
 // Each of the dump's parts that does not depend on the slot, as the dump writes it.
 struct CompactTables {
     // `,"level":` and the others of NUMBER_FIELDS.
@@ -156,20 +166,18 @@ CompactTables make_tables() {
     CompactTables tables;
     std::size_t room = 512;  // the constant parts of a slot, written from literals
     for (std::size_t k = 0; k < NUMBER_FIELDS.size(); ++k) {
-        tables.number_keys[k] = "," + dump_string(NUMBER_FIELDS[k].key) + ":";
+        tables.number_keys[k] = concat({",", dump_string(NUMBER_FIELDS[k].key), ":"});
         room += tables.number_keys[k].size() + TextCursor::MAX_DECIMAL;
     }
     std::size_t at = 0;
     for (const StatSourceName& source : STAT_SOURCE_NAMES) {
         for (const StatName& stat : STAT_NAMES) {
-            std::string& key = tables.stat_keys[at];
-            if (stat.stat == STAT_NAMES.front().stat) {
-                key = at == 0 ? ",\"stats\":{" : "},";
-                key += dump_string(source.key) + ":{";
-            } else {
-                key = ",";
-            }
-            key += dump_string(stat.key) + ":";
+            // The first stat of a source opens its object, after the last source's closes.
+            const bool first = stat.stat == STAT_NAMES.front().stat;
+            const std::string source_key = first ? dump_string(source.key) + ":{" : "";
+            const std::string& key = tables.stat_keys[at] =
+                concat({first ? (at == 0 ? ",\"stats\":{" : "},") : ",", source_key,
+                        dump_string(stat.key), ":"});
             tables.stat_order[at] = stat_index(stat.stat, source.source);
             room += key.size() + TextCursor::MAX_DECIMAL;
             ++at;
@@ -180,9 +188,9 @@ CompactTables make_tables() {
         std::size_t longest = 0;
         for (unsigned stored = 0; stored < 256; ++stored) {
             std::string& text = tables.equipment[k][stored];
-            text = (k == 0 ? "" : ",") + dump_string(field.key) +
-                   ":{\"stored\":" + std::to_string(stored) +
-                   ",\"name\":" + dump_string(field.shown(static_cast<std::uint8_t>(stored))) + "}";
+            text = concat(
+                {k == 0 ? "" : ",", dump_string(field.key), ":{\"stored\":", std::to_string(stored),
+                 ",\"name\":", dump_string(field.shown(static_cast<std::uint8_t>(stored))), "}"});
             longest = std::max(longest, text.size());
         }
         room += longest;
@@ -198,8 +206,8 @@ CompactTables make_tables() {
     for (std::size_t id = 1; id < ITEM_ROWS; ++id) {
         // Every id past 0 is in a class, as the catalogue's tests check.
         tables.item_heads[id] =
-            "{\"id\":" + std::to_string(id) + ",\"name\":" + dump_string(ITEM_TABLE[id].name) +
-            ",\"class\":" + dump_string(inventory_class_of(id)->title) + ",\"count\":";
+            concat({"{\"id\":", std::to_string(id), ",\"name\":", dump_string(ITEM_TABLE[id].name),
+                    ",\"class\":", dump_string(inventory_class_of(id)->title), ",\"count\":"});
         room += tables.item_heads[id].size() + TextCursor::MAX_DECIMAL + 2;
     }
     tables.slot_room = room + MOST_PER_OUTSIDE_BYTE * NAME_LENGTH;
@@ -275,9 +283,6 @@ void put_slot_in_use(TextCursor& cursor, const CompactTables& tables, const Slot
     cursor.put(calculated == record.stored_checksum ? ",\"matches\":true}" : ",\"matches\":false}");
 }
 
-// The most a slot not in use takes: `{"file":N,"in_use":false}` and a comma.
-constexpr std::size_t SLOT_NOT_IN_USE_ROOM = 32;
-
 }  // namespace
 
 bool append_json_outside_text(std::string& out, std::string_view text) {
@@ -333,12 +338,12 @@ void append_json_path_member(std::string& out, std::string_view key, std::string
 
 void append_compact_slots(std::string& out, const SaveImage& image) {
     const CompactTables& tables = compact_tables();
-    out.push_back('[');
+    TextCursor cursor(out, image.slots.size() * tables.slot_room + 2);
+    cursor.put('[');
     for (std::size_t k = 0; k < image.slots.size(); ++k) {
         const SlotRecord& record = image.slots[k];
-        TextCursor cursor(out, record.in_use ? tables.slot_room : SLOT_NOT_IN_USE_ROOM);
         cursor.put(k == 0 ? "{\"file\":" : ",{\"file\":");
-        cursor.unsigned_decimal(k + 1);
+        cursor.unsigned_decimal(static_cast<std::uint32_t>(k + 1));
         if (record.in_use) {
             put_slot_in_use(cursor, tables, record);
         } else {
@@ -346,7 +351,7 @@ void append_compact_slots(std::string& out, const SaveImage& image) {
         }
         cursor.put('}');
     }
-    out.push_back(']');
+    cursor.put(']');
 }
 
 void append_save_record(std::string& out, std::string_view path, const SaveImage& image) {

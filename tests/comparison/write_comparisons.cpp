@@ -1,7 +1,10 @@
 // write-comparisons OUT_DIR: writes the JSON comparisons that the comparison schema's tests
 // validate, each as OUT_DIR/NAME.json: the demo save against itself and against itself played on
 // (both ways), every pair of its files with --files, saves whose slots hold one byte value in
-// every place against such a save of other values, and random pairs.
+// every place against such a save of other values, and random pairs. Beside them,
+// OUT_DIR/chain.jsonl holds the JSON Lines records of a chain of those saves, under paths of every
+// kind, and last the refusal of a save cut short.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -11,8 +14,12 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "comparison/comparison.hpp"
 #include "fixture/save_fixture.hpp"
+#include "json/json_lines.hpp"
 #include "program/program.hpp"
 
 namespace {
@@ -47,6 +54,51 @@ Bytes every_byte_save(unsigned first) {
     return save;
 }
 
+// The paths of the chain's saves, in turn: plain, with a control, and two not UTF-8 (Latin-1), so
+// that the pairs have neither, either and both paths in hex.
+const std::array<std::string_view, 4> CHAIN_PATHS = {"saves/1.sav",
+                                                     "saves/\x1b"
+                                                     "2.sav",
+                                                     "saves/\xe9"
+                                                     "3.sav",
+                                                     "saves/\xe8"
+                                                     "4.sav"};
+
+// The reason standard error gives for a save cut short, without the program's name.
+std::string short_save_reason() {
+    const Bytes short_save(100, 0);
+    grimspire::MemorySaveFile file(short_save);
+    grimspire::StringOutput output;
+    grimspire::StringOutput error;
+    if (grimspire::run_json_dump(file, output, error) == 0) {
+        throw std::runtime_error("a save of 100 bytes loads");
+    }
+    const std::string line = error.text();
+    const std::string prefix = "grimspire-inspect: ";
+    if (line.rfind(prefix, 0) != 0 || line.back() != '\n') {
+        throw std::runtime_error("unexpected line on standard error: " + line);
+    }
+    return line.substr(prefix.size(), line.size() - prefix.size() - 1);
+}
+
+// Each save compared with the next, one record a pair, the paths given in turn.
+std::string chain_records(const std::vector<Bytes>& saves) {
+    std::string records;
+    for (std::size_t k = 0; k + 1 < saves.size(); ++k) {
+        grimspire::MemorySaveFile old_file(saves[k]);
+        grimspire::MemorySaveFile new_file(saves[k + 1]);
+        grimspire::SaveArea old_area;
+        grimspire::SaveArea new_area;
+        grimspire::load_save_area(old_file, old_area);
+        grimspire::load_save_area(new_file, new_area);
+        grimspire::append_chain_record(records, CHAIN_PATHS[k % CHAIN_PATHS.size()],
+                                       CHAIN_PATHS[(k + 1) % CHAIN_PATHS.size()],
+                                       grimspire::compare_saves(old_area, new_area));
+    }
+    grimspire::append_refusal_record(records, CHAIN_PATHS.back(), short_save_reason());
+    return records;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,10 +127,21 @@ int main(int argc, char** argv) {
                              every_byte_save(first), every_byte_save(first + 3));
         }
         std::mt19937 random(20261224);
+        std::vector<Bytes> chain = {demo, played_on, demo, demo};
         for (int i = 0; i < 100; ++i) {
             const grimspire::fixture::SavePair pair = grimspire::fixture::random_save_pair(random);
+            if (i < 10) {
+                chain.push_back(pair.old_save);
+                chain.push_back(pair.new_save);
+            }
             write_comparison(out_dir / ("random-" + std::to_string(i) + ".json"), pair.old_save,
                              pair.new_save);
+        }
+        std::ofstream out(out_dir / "chain.jsonl", std::ios::binary);
+        out << chain_records(chain);
+        out.close();
+        if (!out) {
+            throw std::runtime_error("cannot write chain.jsonl");
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "write-comparisons: %s\n", error.what());

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "csv/csv_rows.hpp"
 #include "doc/option_table.hpp"
 #include "fixture/save_fixture.hpp"
 #include "support/session_runner.hpp"
@@ -316,6 +317,35 @@ TEST(ManPageTest, EachUsageLineNamesTheOptionsOfItsMode) {
         EXPECT_TRUE(synopsis[i].starts_with("grimspire-inspect")) << synopsis[i];
         EXPECT_EQ(named_options(synopsis[i]), options_of(ALL_MODES[i])) << synopsis[i];
     }
+}
+
+// The columns that the page's list of CSV columns names, in its order, are the header's.
+TEST(ManPageTest, ListsTheColumnsOfTheCsvHeader) {
+    std::vector<std::string> listed;
+    bool inside = false;
+    bool in_list = false;
+    for (const std::string& line : man_page_lines()) {
+        if (line.starts_with(".SS ") || line.starts_with(".SH ")) {
+            inside = line == ".SS CSV columns";
+        } else if (inside && (line == ".nf" || line == ".fi")) {
+            in_list = line == ".nf";
+        } else if (inside && in_list) {
+            std::istringstream names(line);
+            for (std::string name; std::getline(names, name, ',');) {
+                name.erase(0, name.find_first_not_of(' '));
+                if (!name.empty()) listed.push_back(name);
+            }
+        }
+    }
+    std::string_view header = csv_header();
+    ASSERT_TRUE(header.ends_with("\r\n"));
+    header.remove_suffix(2);
+    std::vector<std::string> columns;
+    std::istringstream names{std::string(header)};
+    for (std::string name; std::getline(names, name, ',');) {
+        columns.push_back(name);
+    }
+    EXPECT_EQ(listed, columns);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
       a valid draft 2020-12 schema with an $id and a title, every object it describes closed and
       requiring each of its keys
   check_schema.py dumps SCHEMA WRITER FUZZ_INPUTS
-      every dump that WRITER (write-json-dumps) makes is valid, its keys in the schema's order
+      every dump that WRITER (write-json-dumps) makes is valid, and so is each of its JSON Lines
+      records, of every kind, their keys in the schema's order
   check_schema.py rejects SCHEMA WRITER
-      hand-made wrong documents are rejected, each at the place of its fault
+      hand-made wrong documents and records are rejected, each at the place of its fault
   check_schema.py doc SCHEMA DOC PROGRAM DEMO_SAVE
       the "The JSON dump" section of DOC (doc/json.md) names the schema's keys, and its validation
       command, run as written, prints what DOC shows
@@ -17,9 +18,10 @@ The comparison's schema, doc/grimspire-inspect-diff.schema.json, the same ways (
       the definitions it shares with the dump's schema are the dump's, word for word
   check_schema.py comparisons SCHEMA WRITER
       every comparison that WRITER (write-comparisons) makes is valid, its keys in the schema's
-      order, and together they change every field the schema names
+      order, and together they change every field the schema names; so is each record of its
+      chain, of every kind, and the refusal that ends it
   check_schema.py comparison-rejects SCHEMA WRITER
-      hand-made wrong comparisons are rejected, each at the place of its fault
+      hand-made wrong comparisons and chain records are rejected, each at the place of its fault
   check_schema.py comparison-doc SCHEMA DOC PROGRAM DEMO_SAVE GOLDEN_TEXT
       the "The comparison" section of DOC (doc/json.md) shows the golden comparison, its JSON
       examples are valid, and its validation command, run as written, prints what DOC shows
@@ -102,6 +104,35 @@ def check_metaschema(schema_path):
         expect(sub.get("required") == list(sub.get("properties", {})),
                f"{where} does not require each of its keys, in order")
     return f"a valid draft 2020-12 schema; its {objects} objects are closed"
+
+
+def load_lines(path):
+    """Each line of a JSON Lines file, parsed; every line ends with a newline."""
+    text = pathlib.Path(path).read_text(encoding="utf-8")
+    expect(text.endswith("\n"), f"{path} does not end with a newline")
+    return [json.loads(line) for line in text.split("\n")[:-1]]
+
+
+def check_records(validator, schema, name, records, kinds):
+    """Faults of each record of `records`, and a fault when a kind of `kinds` (its keys) is
+    missing."""
+    failures = []
+    for index, record in enumerate(records):
+        failures += faults_of(validator, schema, f"{name} line {index + 1}", record)
+    found = {tuple(record) for record in records}
+    for kind in kinds:
+        if kind not in found:
+            failures.append(f"{name} holds no record of the keys {list(kind)}")
+    return failures
+
+
+RECORD_KINDS = [("path", "slots"), ("path", "path_hex", "slots"), ("path", "error"),
+                ("path", "path_hex", "error")]
+CHAIN_KINDS = [("old_path", "new_path", "comparison"),
+               ("old_path", "old_path_hex", "new_path", "comparison"),
+               ("old_path", "new_path", "new_path_hex", "comparison"),
+               ("old_path", "old_path_hex", "new_path", "new_path_hex", "comparison"),
+               ("path", "path_hex", "error")]
 
 
 def write_dumps(writer, folder, *fuzz_inputs):
@@ -192,8 +223,10 @@ def check_dumps(schema_path, writer, fuzz_inputs):
         failures = []
         for dump in dumps:
             failures += faults_of(validator, schema, dump.name, load_json(dump))
+        records = load_lines(pathlib.Path(folder) / "records.jsonl")
+        failures += check_records(validator, schema, "records.jsonl", records, RECORD_KINDS)
         expect(not failures, "dumps the schema rejects:\n" + "\n".join(failures))
-    return f"{len(dumps)} dumps valid ({summary})"
+    return f"{len(dumps)} dumps and {len(records)} records valid ({summary})"
 
 
 # Wrong documents made from the demo save's dump: what each changes, and the place, as a path into
@@ -298,15 +331,47 @@ def expect_rejected_at_faults(validator, valid, wrong):
     expect(not failures, "\n".join(failures))
 
 
+# Wrong records made from the demo save's record, whose path is plain text.
+WRONG_SAVE_RECORDS = [
+    ("a path as a number", set_at(["path"], 7), ["path"]),
+    ("an extra key in a record", set_at(["notes"], ""), []),
+    ("a record with both slots and an error", set_at(["error"], "no"), []),
+    ("a record of seven slots", lambda d: d["slots"].pop(), ["slots"]),
+    ("a record's file 1 without its checksum", remove_at(FILE_1 + ["checksum"]), FILE_1),
+    ("path_hex beside a path of valid text", set_at(["path_hex"], "61"), ["path"]),
+]
+
+# Wrong records made from the refusal of a save whose path is not UTF-8.
+WRONG_REFUSALS = [
+    ("a refusal without its path", remove_at(["path"]), []),
+    ("a refusal with slots too", set_at(["slots"], []), []),
+    ("path_hex in upper case", set_at(["path_hex"], "636166E92E736176"), ["path_hex"]),
+    ("path_hex of half a byte", set_at(["path_hex"], "6361666"), ["path_hex"]),
+    ("an empty path_hex", set_at(["path_hex"], ""), ["path_hex"]),
+    ("path_hex beside a path of valid text", set_at(["path"], "cafe.sav"), ["path"]),
+    ("an empty error", set_at(["error"], ""), ["error"]),
+    ("an error with a control character", set_at(["error"], "no\x1b[2J"), ["error"]),
+    ("an error as a number", set_at(["error"], 1), ["error"]),
+]
+
+
 def check_rejects(schema_path, writer):
     validator = jsonschema.Draft202012Validator(load_json(schema_path))
     with tempfile.TemporaryDirectory() as folder:
         write_dumps(writer, folder)
         demo = load_json(pathlib.Path(folder) / "demo.json")
-    errors = errors_of(validator, demo)
-    expect(not errors, "the demo save's dump itself is rejected:\n" + describe(errors))
+        records = load_lines(pathlib.Path(folder) / "records.jsonl")
+    demo_record = records[0]
+    refusal = next(record for record in records if "error" in record and "path_hex" in record)
+    for what, valid in (("dump", demo), ("record", demo_record), ("refusal", refusal)):
+        errors = errors_of(validator, valid)
+        expect(not errors, f"the demo save's {what} itself is rejected:\n" + describe(errors))
+    expect(demo_record["slots"] == demo["slots"], "the demo save's record holds other slots")
     expect_rejected_at_faults(validator, demo, WRONG_DOCUMENTS)
-    return f"{len(WRONG_DOCUMENTS)} wrong documents rejected, each at its fault"
+    expect_rejected_at_faults(validator, demo_record, WRONG_SAVE_RECORDS)
+    expect_rejected_at_faults(validator, refusal, WRONG_REFUSALS)
+    wrong = len(WRONG_DOCUMENTS) + len(WRONG_SAVE_RECORDS) + len(WRONG_REFUSALS)
+    return f"{wrong} wrong documents and records rejected, each at its fault"
 
 
 # The keys a piece of Markdown names: "key": in JSON and `key` in code spans.
@@ -339,8 +404,9 @@ def check_doc_keys(schema, section):
     document = re.search(r"The document\s+is\s+`(\{.*?\})`", section)
     not_in_use = re.search(r"A file not in use is\s+`(\{.*?\})`", section)
     expect(document and not_in_use, "the doc does not show the document and a file not in use")
-    expect(keys_named(document.group(1)) == set(schema["properties"]),
-           f"the doc's document has {document.group(1)}, the schema {list(schema['properties'])}")
+    dump = defs["dump"]["properties"]
+    expect(keys_named(document.group(1)) == set(dump),
+           f"the doc's document has {document.group(1)}, the schema {list(dump)}")
     expect(list(json.loads(not_in_use.group(1))) == list(defs["slot_not_in_use"]["properties"]),
            f"the doc's file not in use is {not_in_use.group(1)}")
     rows = re.findall(r"^\| (`.*?) \| (.*) \|$", section, re.M)
@@ -398,6 +464,8 @@ SHARED_DEFINITIONS = {
         "item_name", "class_title", "relic_name")},
     **{name: ["$defs", "slot_in_use", "properties", name] for name in (
         "name", "play_time", "checksum")},
+    **{name: ["$defs", name] for name in (
+        "refusal_record", "refusal_record_of_bytes", "path", "path_of_bytes", "path_hex", "error")},
 }
 
 
@@ -427,6 +495,7 @@ def write_comparisons(writer, folder):
     return {path.stem: load_json(path) for path in sorted(pathlib.Path(folder).glob("*.json"))}
 
 
+
 def fields_named(schema):
     """Every field name the schema allows a change to have."""
     names = set()
@@ -441,6 +510,7 @@ def check_comparisons(schema_path, writer):
     validator = jsonschema.Draft202012Validator(schema)
     with tempfile.TemporaryDirectory() as folder:
         documents = write_comparisons(writer, folder)
+        chain = load_lines(pathlib.Path(folder) / "chain.jsonl")
     expect({"same", "played-on", "files-1-2", "random-0", "every-byte-from-0"} <= set(documents),
            f"{writer} wrote {sorted(documents)}")
     failures = []
@@ -451,10 +521,14 @@ def check_comparisons(schema_path, writer):
             failures += found
             continue
         seen |= {change["field"] for file in document["files"] for change in file["changes"]}
+    failures += check_records(validator, schema, "chain.jsonl", chain, CHAIN_KINDS)
+    expect("error" in chain[-1] and all("comparison" in record for record in chain[:-1]),
+           "the chain is not its pairs, then the refusal that ends it")
     expect(not failures, "comparisons the schema rejects:\n" + "\n".join(failures))
     unseen = fields_named(schema) - seen
     expect(not unseen, f"no comparison changes {sorted(unseen)}")
-    return f"{len(documents)} comparisons valid, changing all {len(seen)} fields the schema names"
+    return (f"{len(documents)} comparisons valid, changing all {len(seen)} fields the schema "
+            f"names, and {len(chain)} records of a chain")
 
 
 def change_of(document, field):
@@ -547,17 +621,38 @@ WRONG_COMPARISONS = [
 ]
 
 
+# Made from the chain's first record: the demo save against itself played on, both paths text.
+WRONG_CHAIN_RECORDS = [
+    ("a chain record without its comparison", remove_at(["comparison"]), []),
+    ("a chain record without its new path", remove_at(["new_path"]), []),
+    ("an extra key in a chain record", set_at(["notes"], ""), []),
+    ("a chain record whose comparison is wrong", set_at(["comparison", "same"], True),
+     ["comparison"]),
+    ("a new path as null", set_at(["new_path"], None), ["new_path"]),
+    ("old_path_hex beside a path of valid text", set_at(["old_path_hex"], "61"), ["old_path"]),
+    ("new_path_hex in upper case",
+     lambda d: d.update(new_path="x\ufffd", new_path_hex="FF"), ["new_path_hex"]),
+    ("a chain record with an error", set_at(["error"], "no"), []),
+]
+
+
 def check_comparison_rejects(schema_path, writer):
     validator = jsonschema.Draft202012Validator(load_json(schema_path))
     with tempfile.TemporaryDirectory() as folder:
         played_on = write_comparisons(writer, folder)["played-on"]
-    errors = errors_of(validator, played_on)
-    expect(not errors, "the demo save's comparison itself is rejected:\n" + describe(errors))
+        chain = load_lines(pathlib.Path(folder) / "chain.jsonl")
+    first = chain[0]
+    for what, valid in (("comparison", played_on), ("first chain record", first)):
+        errors = errors_of(validator, valid)
+        expect(not errors, f"the demo save's {what} itself is rejected:\n" + describe(errors))
+    expect(first["comparison"] == played_on, "the chain's first record holds another comparison")
     # A fault named by a field is at the first change of that field.
     expect_rejected_at_faults(validator, played_on, [
         (what, change, change_of(played_on, fault) if isinstance(fault, str) else fault)
         for what, change, fault in WRONG_COMPARISONS])
-    return f"{len(WRONG_COMPARISONS)} wrong comparisons rejected, each at its fault"
+    expect_rejected_at_faults(validator, first, WRONG_CHAIN_RECORDS)
+    wrong = len(WRONG_COMPARISONS) + len(WRONG_CHAIN_RECORDS)
+    return f"{wrong} wrong comparisons and chain records rejected, each at its fault"
 
 
 def check_shown_comparison(text, golden_text):

@@ -2,7 +2,10 @@
 // each as OUT_DIR/NAME.json: the demo save's, the awkward save's, one of numbers at their edges,
 // those of saves whose slots hold one byte value in every place, and, given the folder of kept
 // fuzz inputs (one folder in it for each fuzz target), the dump of each one's save that loads.
+// Beside them, OUT_DIR/records.jsonl holds the JSON Lines record of each of those saves but the
+// fuzz inputs', under paths of every kind in turn, and the refusal of a save cut short under each.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -14,17 +17,58 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
 #include "fuzz_input.hpp"
 #include "json/awkward_save.hpp"
+#include "json/json_lines.hpp"
 #include "program/program.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using grimspire::fixture::Bytes;
+
+// The paths the records are given, in turn: plain, with controls, with a bidirectional control,
+// and not UTF-8 (Latin-1), which has its bytes in hex beside it.
+const std::array<std::string_view, 4> RECORD_PATHS = {"saves/demo.sav", "a\x1b[31m\n\".sav",
+                                                      "\xe2\x80\xae"
+                                                      "vas.sav",
+                                                      "caf\xe9.sav"};
+
+// The JSON Lines records written so far.
+std::string records;
+std::size_t records_written = 0;
+
+void add_record(const Bytes& save) {
+    grimspire::MemorySaveFile file(save);
+    grimspire::SaveImage image;
+    grimspire::load_save_image(file, image);
+    grimspire::append_save_record(records, RECORD_PATHS[records_written++ % RECORD_PATHS.size()],
+                                  image);
+}
+
+// The refusal of a save cut short under each path, with the reason standard error gives.
+void add_refusals() {
+    const Bytes short_save(100, 0);
+    grimspire::MemorySaveFile file(short_save);
+    grimspire::StringOutput output;
+    grimspire::StringOutput error;
+    if (grimspire::run_json_dump(file, output, error) == 0) {
+        throw std::runtime_error("a save of 100 bytes loads");
+    }
+    std::string_view reason = error.text();
+    const std::string_view prefix = "grimspire-inspect: ";
+    if (!reason.starts_with(prefix) || !reason.ends_with('\n')) {
+        throw std::runtime_error("unexpected line on standard error: " + error.text());
+    }
+    reason = reason.substr(prefix.size(), reason.size() - prefix.size() - 1);
+    for (const std::string_view path : RECORD_PATHS) {
+        grimspire::append_refusal_record(records, path, reason);
+    }
+}
 
 // The dump of `save`, or nothing when it does not load.
 std::optional<std::string> dump_of(std::span<const std::uint8_t> save) {
@@ -52,6 +96,7 @@ void write_dump(const fs::path& path, const Bytes& save) {
         throw std::runtime_error("the save for " + path.string() + " does not load");
     }
     write_text(path, *dump);
+    add_record(save);
 }
 
 // Eight slots in use, slot k holding `first + k` in each of its other bytes: together the saves
@@ -140,6 +185,8 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "every-byte-from-%03u.json", first);
             write_dump(out_dir / name, every_byte_save(first));
         }
+        add_refusals();
+        write_text(out_dir / "records.jsonl", records);
         if (argc == 3) {
             const std::size_t kept = files_in(argv[2]).size();
             const std::size_t loaded = write_fuzz_dumps(argv[2], out_dir);

@@ -15,15 +15,22 @@
 
 namespace grimspire {
 
-// Writes into `room` bytes made at the end of `out`; finish() cuts `out` to what was written.
-// The caller makes enough room for the most the piece can take.
+// Writes a piece of at most `room` bytes into a buffer of the thread's own, kept from piece to
+// piece, and appends what was written to `out` when it finishes: the room is made once for the
+// longest piece, rather than filled for each. The caller makes enough room for the most the
+// piece can take; one cursor at a time writes on a thread.
 class TextCursor {
   public:
     TextCursor(std::string& out, std::size_t room) : out_(out) {
-        const std::size_t start = out.size();
-        out.resize(start + room);
-        at_ = out.data() + start;
+        std::string& buffer = scratch();
+        assert(!in_use_);
+        if (buffer.size() < room) {
+            buffer.resize(room);
+        }
+        at_ = buffer.data();
+        start_ = at_;
         end_ = at_ + room;
+        in_use_ = true;
     }
     TextCursor(const TextCursor&) = delete;
     TextCursor& operator=(const TextCursor&) = delete;
@@ -39,16 +46,17 @@ class TextCursor {
         at_ += text.size();
     }
 
-    // `value` in decimal, with a '-' before a negative one.
-    void decimal(std::int64_t value) {
+    // `value` in decimal, with a '-' before a negative one. Every number of a save fits in 32
+    // bits, whose divisions cost less than those of 64.
+    void decimal(std::int32_t value) {
         if (value < 0) {
             put('-');
-            unsigned_decimal(0 - static_cast<std::uint64_t>(value));
+            unsigned_decimal(0 - static_cast<std::uint32_t>(value));
         } else {
-            unsigned_decimal(static_cast<std::uint64_t>(value));
+            unsigned_decimal(static_cast<std::uint32_t>(value));
         }
     }
-    void unsigned_decimal(std::uint64_t value) {
+    void unsigned_decimal(std::uint32_t value) {
         const std::size_t length = decimal_length(value);
         assert(static_cast<std::size_t>(end_ - at_) >= length);
         char* digit = at_ + length;
@@ -69,16 +77,17 @@ class TextCursor {
         at_ += length;
     }
 
-    // Cuts `out` to what was written; nothing may be written after.
+    // Appends what was written to `out`; nothing may be written after.
     void finish() {
-        if (at_ != nullptr) {
-            out_.resize(static_cast<std::size_t>(at_ - out_.data()));
-            at_ = nullptr;
+        if (start_ != nullptr) {
+            out_.append(start_, static_cast<std::size_t>(at_ - start_));
+            start_ = nullptr;
+            in_use_ = false;
         }
     }
 
-    // The most bytes decimal() writes for any value of 64 bits, its sign too.
-    static constexpr std::size_t MAX_DECIMAL = 20;
+    // The most bytes decimal() writes for any value, its sign too.
+    static constexpr std::size_t MAX_DECIMAL = 11;
 
   private:
     static constexpr std::string_view DIGIT_PAIRS =
@@ -86,7 +95,7 @@ class TextCursor {
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
 
-    static std::size_t decimal_length(std::uint64_t value) {
+    static std::size_t decimal_length(std::uint32_t value) {
         std::size_t length = 1;
         while (value >= 10000) {
             value /= 10000;
@@ -95,7 +104,14 @@ class TextCursor {
         return length + (value >= 1000 ? 3 : value >= 100 ? 2 : value >= 10 ? 1 : 0);
     }
 
+    static std::string& scratch() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+    static inline thread_local bool in_use_ = false;
+
     std::string& out_;
+    char* start_ = nullptr;
     char* at_ = nullptr;
     char* end_ = nullptr;
 };
