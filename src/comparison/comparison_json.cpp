@@ -194,6 +194,18 @@ void write_comparison(JsonWriter& json, const Comparison& comparison) {
     json.end_object();
 }
 
+// The members of a pair's record from its first path on, and the brace and newline that end it.
+void append_pair_members(std::string& out, std::string_view old_path, std::string_view new_path,
+                         const Comparison& comparison) {
+    append_json_path_member(out, "old_path", old_path);
+    out.push_back(',');
+    append_json_path_member(out, "new_path", new_path);
+    out.append(",\"comparison\":");
+    JsonWriter json(out, JsonWriter::Layout::Compact);
+    write_comparison(json, comparison);
+    out.append("}\n");
+}
+
 }  // namespace
 
 std::string comparison_json(const Comparison& comparison) {
@@ -207,13 +219,15 @@ std::string comparison_json(const Comparison& comparison) {
 void append_chain_record(std::string& out, std::string_view old_path, std::string_view new_path,
                          const Comparison& comparison) {
     out.push_back('{');
-    append_json_path_member(out, "old_path", old_path);
-    out.push_back(',');
-    append_json_path_member(out, "new_path", new_path);
-    out.append(",\"comparison\":");
-    JsonWriter json(out, JsonWriter::Layout::Compact);
-    write_comparison(json, comparison);
-    out.append("}\n");
+    append_pair_members(out, old_path, new_path, comparison);
+}
+
+void append_watch_record(std::string& out, std::string_view time, std::string_view path,
+                         const Comparison& comparison) {
+    out.append(R"({"time":")");
+    out.append(time);
+    out.append(R"(",)");
+    append_pair_members(out, path, path, comparison);
 }
 
 }  // namespace grimspire

@@ -121,10 +121,7 @@ class Watch {
     bool write_change(const Comparison& comparison) {
         std::string text;
         if (request_.jsonl) {
-            text.append(R"({"time":")").append(watch::local_time_stamp()).append(R"(",)");
-            std::string record;
-            append_chain_record(record, request_.path, request_.path, comparison);
-            text.append(std::string_view(record).substr(1));
+            append_watch_record(text, watch::local_time_stamp(), request_.path, comparison);
         } else {
             text.append(changes_written_ == 0 ? "" : "\n");
             text.append(watch::local_time_stamp());

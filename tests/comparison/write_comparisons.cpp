@@ -3,10 +3,13 @@
 // (both ways), every pair of its files with --files, saves whose slots hold one byte value in
 // every place against such a save of other values, and random pairs. Beside them,
 // OUT_DIR/chain.jsonl holds the JSON Lines records of a chain of those saves, under paths of every
-// kind, and last the refusal of a save cut short.
+// kind, and last the refusal of a save cut short; OUT_DIR/watch.jsonl the records a watch writes
+// of the same saves as the versions of one save, under paths of text and not, stamped in zones
+// east and west of Greenwich and in this one.
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "fixture/save_fixture.hpp"
 #include "json/json_lines.hpp"
 #include "program/program.hpp"
+#include "watch/watch.hpp"
 
 namespace {
 
@@ -99,6 +103,71 @@ std::string chain_records(const std::vector<Bytes>& saves) {
     return records;
 }
 
+// The watched save's paths, in turn: plain, with a control, and not UTF-8 (Latin-1).
+const std::array<std::string_view, 3> WATCH_PATHS = {"saves/game.sav",
+                                                     "saves/\x1b"
+                                                     "game.sav",
+                                                     "saves/\xe9"
+                                                     "game.sav"};
+
+std::tm broken_down(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    return local;
+}
+
+// The stamps of the watch's records, in turn: the first, the time now here, then the ends of
+// each part of a stamp and offsets of either sign, with minutes too.
+std::vector<std::string> watch_stamps() {
+    namespace watch = grimspire::watch;
+    watch::load_local_time_zone();
+    return {watch::local_time_stamp(),
+            watch::format_time_stamp(broken_down(2027, 1, 4, 23, 40, 12), 3600),
+            watch::format_time_stamp(broken_down(1999, 12, 31, 23, 59, 59), -(3 * 3600 + 1800)),
+            watch::format_time_stamp(broken_down(2030, 10, 1, 0, 0, 0), 0),
+            watch::format_time_stamp(broken_down(999, 2, 28, 9, 5, 7), 5 * 3600 + 45 * 60),
+            watch::format_time_stamp(broken_down(2040, 6, 30, 12, 30, 45), -10 * 3600),
+            watch::format_time_stamp(broken_down(2100, 11, 10, 19, 9, 1), 14 * 3600)};
+}
+
+// Each save taken as the next version of one watched save, one record for each version that
+// differs from the one before, as the watch writes them (an unchanged rewrite writes nothing).
+std::string watch_records(const std::vector<Bytes>& saves) {
+    const std::vector<std::string> stamps = watch_stamps();
+    std::string records;
+    std::size_t written = 0;
+    for (std::size_t k = 0; k + 1 < saves.size(); ++k) {
+        grimspire::MemorySaveFile old_file(saves[k]);
+        grimspire::MemorySaveFile new_file(saves[k + 1]);
+        grimspire::SaveArea old_area;
+        grimspire::SaveArea new_area;
+        grimspire::load_save_area(old_file, old_area);
+        grimspire::load_save_area(new_file, new_area);
+        const grimspire::Comparison comparison = grimspire::compare_saves(old_area, new_area);
+        if (comparison.same()) {
+            continue;
+        }
+        grimspire::append_watch_record(records, stamps[written % stamps.size()],
+                                       WATCH_PATHS[written % WATCH_PATHS.size()], comparison);
+        ++written;
+    }
+    return records;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,12 +206,10 @@ int main(int argc, char** argv) {
             write_comparison(out_dir / ("random-" + std::to_string(i) + ".json"), pair.old_save,
                              pair.new_save);
         }
-        std::ofstream out(out_dir / "chain.jsonl", std::ios::binary);
-        out << chain_records(chain);
-        out.close();
-        if (!out) {
-            throw std::runtime_error("cannot write chain.jsonl");
-        }
+        write_text(out_dir / "chain.jsonl", chain_records(chain));
+        // The chain begins with the demo save played on, so that the first record's comparison
+        // is played-on.json's.
+        write_text(out_dir / "watch.jsonl", watch_records(chain));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "write-comparisons: %s\n", error.what());
         return 1;

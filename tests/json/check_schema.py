@@ -19,9 +19,11 @@ The comparison's schema, doc/grimspire-inspect-diff.schema.json, the same ways (
   check_schema.py comparisons SCHEMA WRITER
       every comparison that WRITER (write-comparisons) makes is valid, its keys in the schema's
       order, and together they change every field the schema names; so is each record of its
-      chain, of every kind, and the refusal that ends it
+      chain, of every kind, and the refusal that ends it, and each record of its watch, of every
+      kind
   check_schema.py comparison-rejects SCHEMA WRITER
-      hand-made wrong comparisons and chain records are rejected, each at the place of its fault
+      hand-made wrong comparisons, chain records and watch records are rejected, each at the
+      place of its fault
   check_schema.py comparison-doc SCHEMA DOC PROGRAM DEMO_SAVE GOLDEN_TEXT
       the "The comparison" section of DOC (doc/json.md) shows the golden comparison, its JSON
       examples are valid, and its validation command, run as written, prints what DOC shows
@@ -133,6 +135,8 @@ CHAIN_KINDS = [("old_path", "new_path", "comparison"),
                ("old_path", "new_path", "new_path_hex", "comparison"),
                ("old_path", "old_path_hex", "new_path", "new_path_hex", "comparison"),
                ("path", "path_hex", "error")]
+WATCH_KINDS = [("time", "old_path", "new_path", "comparison"),
+               ("time", "old_path", "old_path_hex", "new_path", "new_path_hex", "comparison")]
 
 
 def write_dumps(writer, folder, *fuzz_inputs):
@@ -511,6 +515,7 @@ def check_comparisons(schema_path, writer):
     with tempfile.TemporaryDirectory() as folder:
         documents = write_comparisons(writer, folder)
         chain = load_lines(pathlib.Path(folder) / "chain.jsonl")
+        watch = load_lines(pathlib.Path(folder) / "watch.jsonl")
     expect({"same", "played-on", "files-1-2", "random-0", "every-byte-from-0"} <= set(documents),
            f"{writer} wrote {sorted(documents)}")
     failures = []
@@ -524,11 +529,18 @@ def check_comparisons(schema_path, writer):
     failures += check_records(validator, schema, "chain.jsonl", chain, CHAIN_KINDS)
     expect("error" in chain[-1] and all("comparison" in record for record in chain[:-1]),
            "the chain is not its pairs, then the refusal that ends it")
+    failures += check_records(validator, schema, "watch.jsonl", watch, WATCH_KINDS)
+    expect(all(record["old_path"] == record["new_path"] and
+               record.get("old_path_hex") == record.get("new_path_hex") for record in watch),
+           "a watch record whose paths are not both the save's")
+    offsets = {record["time"][-6:] for record in watch}
+    expect({"+00:00", "+01:00", "-03:30", "+05:45", "-10:00", "+14:00"} <= offsets,
+           f"the watch's records are stamped only at the offsets {sorted(offsets)}")
     expect(not failures, "comparisons the schema rejects:\n" + "\n".join(failures))
     unseen = fields_named(schema) - seen
     expect(not unseen, f"no comparison changes {sorted(unseen)}")
     return (f"{len(documents)} comparisons valid, changing all {len(seen)} fields the schema "
-            f"names, and {len(chain)} records of a chain")
+            f"names, {len(chain)} records of a chain and {len(watch)} of a watch")
 
 
 def change_of(document, field):
@@ -636,23 +648,64 @@ WRONG_CHAIN_RECORDS = [
 ]
 
 
+# Made from the watch's first record: the demo save against itself played on, its path text.
+WRONG_WATCH_RECORDS = [
+    ("a watch record without its comparison", remove_at(["comparison"]), []),
+    ("an extra key in a watch record", set_at(["notes"], ""), []),
+    ("a watch record whose comparison is wrong", set_at(["comparison", "same"], True),
+     ["comparison"]),
+    ("a watch record with an error", set_at(["error"], "no"), []),
+    ("a time as a number", set_at(["time"], 1799102412), ["time"]),
+    ("a time of the date alone", set_at(["time"], "2027-01-04"), ["time"]),
+    ("a time without its offset", set_at(["time"], "2027-01-04T23:40:12"), ["time"]),
+    ("a time in UTC as Z", set_at(["time"], "2027-01-04T22:40:12Z"), ["time"]),
+    ("an offset without its colon", set_at(["time"], "2027-01-04T23:40:12+0100"), ["time"]),
+    ("an offset of hours alone", set_at(["time"], "2027-01-04T23:40:12+01"), ["time"]),
+    ("an offset past 14 hours", set_at(["time"], "2027-01-04T23:40:12+15:00"), ["time"]),
+    ("a time with fractions of a second", set_at(["time"], "2027-01-04T23:40:12.5+01:00"),
+     ["time"]),
+    ("a time with a space for its T", set_at(["time"], "2027-01-04 23:40:12+01:00"), ["time"]),
+    ("a month 13", set_at(["time"], "2027-13-04T23:40:12+01:00"), ["time"]),
+    ("a day 32", set_at(["time"], "2027-01-32T23:40:12+01:00"), ["time"]),
+    ("an hour 24", set_at(["time"], "2027-01-04T24:40:12+01:00"), ["time"]),
+    ("a year of two digits", set_at(["time"], "27-01-04T23:40:12+01:00"), ["time"]),
+    ("a time with a line after it", set_at(["time"], "2027-01-04T23:40:12+01:00\n"), ["time"]),
+    ("a new path as null", set_at(["new_path"], None), ["new_path"]),
+    ("the new path alone in hex",
+     lambda d: d.update(new_path="x\ufffd", new_path_hex="ff"), []),
+    ("the old path alone in hex",
+     lambda d: d.update(old_path="x\ufffd", old_path_hex="ff"), []),
+    ("paths in hex beside paths of valid text",
+     lambda d: d.update(old_path_hex="61", new_path_hex="61"), []),
+    ("old_path_hex in upper case",
+     lambda d: d.update(old_path="x\ufffd", old_path_hex="FF", new_path="x\ufffd",
+                        new_path_hex="ff"), ["old_path_hex"]),
+]
+
+
 def check_comparison_rejects(schema_path, writer):
     validator = jsonschema.Draft202012Validator(load_json(schema_path))
     with tempfile.TemporaryDirectory() as folder:
         played_on = write_comparisons(writer, folder)["played-on"]
         chain = load_lines(pathlib.Path(folder) / "chain.jsonl")
-    first = chain[0]
-    for what, valid in (("comparison", played_on), ("first chain record", first)):
+        watch = load_lines(pathlib.Path(folder) / "watch.jsonl")
+    first, first_change = chain[0], watch[0]
+    for what, valid in (("comparison", played_on), ("first chain record", first),
+                        ("first watch record", first_change)):
         errors = errors_of(validator, valid)
         expect(not errors, f"the demo save's {what} itself is rejected:\n" + describe(errors))
     expect(first["comparison"] == played_on, "the chain's first record holds another comparison")
+    expect(first_change["comparison"] == played_on and "old_path_hex" not in first_change,
+           "the watch's first record is not played-on.json's comparison under a path of text")
     # A fault named by a field is at the first change of that field.
     expect_rejected_at_faults(validator, played_on, [
         (what, change, change_of(played_on, fault) if isinstance(fault, str) else fault)
         for what, change, fault in WRONG_COMPARISONS])
     expect_rejected_at_faults(validator, first, WRONG_CHAIN_RECORDS)
-    wrong = len(WRONG_COMPARISONS) + len(WRONG_CHAIN_RECORDS)
-    return f"{wrong} wrong comparisons and chain records rejected, each at its fault"
+    expect_rejected_at_faults(validator, first_change, WRONG_WATCH_RECORDS)
+    wrong = len(WRONG_COMPARISONS) + len(WRONG_CHAIN_RECORDS) + len(WRONG_WATCH_RECORDS)
+    return (f"{wrong} wrong comparisons, chain records and watch records rejected, each at its "
+            "fault")
 
 
 def check_shown_comparison(text, golden_text):

@@ -95,4 +95,11 @@ std::string comparison_json(const Comparison& comparison);
 void append_chain_record(std::string& out, std::string_view old_path, std::string_view new_path,
                          const Comparison& comparison);
 
+// Appends the JSON Lines record of one change of a watched save (--watch --jsonl): the chain's
+// record of the version before and the one just read, both paths being the save's, with `time`
+// first: {"time":T,"old_path":P,"new_path":P,"comparison":C} and a newline. `time` is written as
+// it is, so it must need no escape (the watch's ISO 8601 stamps need none).
+void append_watch_record(std::string& out, std::string_view time, std::string_view path,
+                         const Comparison& comparison);
+
 }  // namespace grimspire
