@@ -271,7 +271,17 @@ bool may_be_file(int descriptor, const FileIdentity& file) {
 }
 
 int open_list_file(const char* path) {
-    const int descriptor = _wopen(wide_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const std::wstring wide = wide_path(path);
+    const int descriptor = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // The C runtime opens no folder, and says so as it says a file it may not read: the folder
+    // is named as POSIX names it, as the Linux program does.
+    if (descriptor < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+        }
+        return -1;
+    }
     struct _stat64 status {};
     if (descriptor >= 0 && _fstat64(descriptor, &status) == 0 &&
         (status.st_mode & _S_IFMT) == _S_IFDIR) {

@@ -8,10 +8,11 @@ and write the same bytes to standard output and to standard error.
 
 GROUP is one of the groups below; EMULATOR is the command that runs a Windows program (wine with
 its prefix). Only what exists on Windows is compared: regular files, short and missing ones, ones
-that cannot be read, folders, the arguments, the output that fails or goes into a file; and the
-names of DOS devices and of a named pipe, which on Linux are links to /dev/null and to a named
-pipe. Each case also states the status the Linux program must end with, so that two runs failing
-alike for a reason of the harness's own pass nowhere.
+that cannot be read, folders, the arguments, the lists of saves, the output that fails or goes
+into a file; and the names of DOS devices and of a named pipe, which on Linux are links to
+/dev/null and to a named pipe. Each case also states the status the Linux program must end with,
+so that two runs failing alike for a reason of the harness's own pass nowhere. The watch, which
+Windows does not have, is the one thing the Windows program is run for alone.
 """
 import argparse
 import concurrent.futures
@@ -62,6 +63,9 @@ class Case:
     # Whether the stream goes into a save the program reads, which must keep every byte, or into
     # another file, empty before, which must receive on Windows what it does on Linux.
     into_save: bool = True
+    # Whether a save the stream goes into keeps every byte: a list of saves refuses that save and
+    # goes on writing into it, which must leave there on Windows what it does on Linux.
+    kept: bool = True
     # A device the Windows program is named and must not open: the name that no file the run
     # opens may have, its extension and case aside (wine's trace of its opens tells).
     unopened: object = None
@@ -70,6 +74,9 @@ class Case:
     # Where Windows shows another last line: the one its standard output ends with instead of
     # Linux's (--version's, which says what of the sandbox the system offers).
     windows_last_line: object = None
+    # What Windows alone is run for, since Linux does something else (watches the save): the
+    # standard error it must write, standard output staying empty, and `status` its status.
+    windows_only: object = None
 
 
 @dataclasses.dataclass
@@ -102,6 +109,19 @@ def make_folder(folder, demo):
     played[3] = 0x01
     played[16 + 20] = 0x2A
     write(folder / "played.sav", bytes(played))
+    # A name that a CSV field holds quoted.
+    write(folder / "comma, name.sav", demo)
+    # The lists of saves: lines ended by LF, by CR LF, paths ended by a zero byte, a chain of
+    # three; with every kind of entry: a name in UTF-8, one with a byte of no character (which no
+    # file has, on either side), empty entries, one too long to be a path.
+    listed = ["demo.sav", "played.sav", UNICODE_NAME, "", "missing.sav", "folder.d",
+              "size-1000.sav", "comma, name.sav"]
+    write(folder / "list.txt", "\n".join(listed).encode() + b"\n\xe9t\xe9.sav\n")
+    write(folder / "list-crlf.txt", "\r\n".join(listed).encode() + b"\r\n")
+    write(folder / "list-null.txt", "\0".join(listed).encode() + b"\0\0")
+    write(folder / "chain.txt", b"demo.sav\nplayed.sav\ndemo.sav")
+    write(folder / "too-long.txt", b"a" * 5000 + b"\ndemo.sav\n")
+    write(folder / "empty.txt", b"")
 
 
 NO_SANDBOX = "sandbox: Landlock none, seccomp filters not available"
@@ -141,7 +161,7 @@ def argument_cases():
         Case("--version", ["--version"], 0, windows_last_line=NO_SANDBOX),
         Case("--version then --help", ["--version", "--help"], 0, windows_last_line=NO_SANDBOX),
         Case("--json", ["--json", "demo.sav"], 0),
-        Case("--json, ignoring", ["--json", "demo.sav", "--bogus"], 0),
+        Case("--json with a path after the save", ["--json", "demo.sav", "--bogus"], 2),
         Case("--json twice", ["--json", "--json", "demo.sav"], 0),
         Case("--json of -", ["--json", "-"], 0),
         Case("--json -- a dash", ["--json", "--", "-dash.sav"], 0),
@@ -216,13 +236,18 @@ def output_cases():
         Case("--bogus to a full device", ["--bogus"], 2, stdout="full"),
         Case("--json of a short file to a full device", ["--json", "size-1000.sav"], 1,
              stdout="full"),
+        Case("--jsonl to a full device", ["--jsonl", "demo.sav", "played.sav"], 1, stdout="full"),
+        Case("--csv to a full device", ["--csv", "demo.sav"], 1, stdout="full"),
+        Case("a chain to a full device", ["--diff", "demo.sav", "played.sav", "demo.sav"], 2,
+             stdout="full"),
+        Case("--jsonl with standard output closed", ["--jsonl", "demo.sav"], 1, stdout="closed"),
         Case("standard input closed", ["answers-after.sav"], 0, stdin=None),
     ]
     # Every stream sent into a save that the menus, --json or either side of --diff read is
     # refused before a byte is written, whether a shell sent it or the Windows API opened it.
     readers = [
         ("the menus' save", lambda save: [save, "ignored"], 1),
-        ("--json's save", lambda save: ["--json", save, "ignored"], 1),
+        ("--json's save", lambda save: ["--json", save], 1),
         ("--diff's old save", lambda save: ["--diff", save, "played.sav"], 2),
         ("--diff's new save", lambda save: ["--diff", "demo.sav", save], 2),
     ]
@@ -232,6 +257,19 @@ def output_cases():
                 save = f"into-{len(cases)}.sav"
                 cases.append(Case(f"{how} into {reader} through the {through}", arguments(save),
                                   status, stdin=WALK, held=how, save=save, through=through))
+    # A list of saves refuses the save its output goes into, and the chain ends there; the
+    # records of the others and the refusal are then written into it as into any file.
+    writers = [
+        ("--jsonl's second save", lambda save: ["--jsonl", "demo.sav", save], 1),
+        ("--csv's save", lambda save: ["--csv", save], 1),
+        ("the chain's third save", lambda save: ["--diff", "demo.sav", "played.sav", save], 2),
+    ]
+    for through in ("shell", "api"):
+        for writer, arguments, status in writers:
+            for how in ("1<>", ">>", "2>>"):
+                save = f"into-{len(cases)}.sav"
+                cases.append(Case(f"{how} into {writer} through the {through}", arguments(save),
+                                  status, held=how, save=save, through=through, kept=False))
     # A stream sent into another file gets there what it gets on Linux.
     for through in ("shell", "api"):
         for what, arguments, status, how in [
@@ -244,6 +282,62 @@ def output_cases():
                               status, stdin=WALK, held=how, save=f"other-{len(cases)}.txt",
                               through=through, into_save=False))
     return cases
+
+
+def batch_cases():
+    not_here = "grimspire-inspect: cannot watch '{}': watching a save is not available on Windows\n"
+    three = ["demo.sav", "played.sav", "demo.sav"]
+    every_kind = ["demo.sav", "missing.sav", "size-1000.sav", "folder.d", UNICODE_NAME,
+                  "comma, name.sav", "missing, too.sav", "-"]
+    return [
+        Case("--jsonl of no save", ["--jsonl"], 0),
+        Case("--jsonl of two saves", ["--jsonl", "demo.sav", "played.sav"], 0),
+        Case("--jsonl of every kind of path", ["--jsonl", *every_kind], 1),
+        Case("--jsonl -- a dash", ["--jsonl", "--", "-dash.sav", "-"], 0),
+        Case("--jsonl of a device", ["--jsonl", "demo.sav", DEVICE_NAMES[0]], 1, unopened="com1"),
+        Case("--csv of no save", ["--csv"], 0),
+        Case("--csv of three saves", ["--csv", "demo.sav", "played.sav", "comma, name.sav"], 0),
+        Case("--csv of every kind of path", ["--csv", *every_kind], 1),
+        Case("--csv of the end of a named pipe", ["--csv", PIPE_NAME, "demo.sav"], 1,
+             unopened="grimspire"),
+        Case("a chain of three", ["--diff", *three], 1),
+        Case("a chain of three the same", ["--diff", "demo.sav", "demo.sav", "demo.sav"], 0),
+        Case("a chain of three as JSON Lines", ["--diff", "--jsonl", *three], 1),
+        Case("a chain of two files of three saves",
+             ["--diff", "--jsonl", "--files", "1,2", "demo.sav", "played.sav", UNICODE_NAME], 1),
+        Case("a chain of three for 50 columns",
+             ["--diff", "--width", "50", "demo.sav", "played.sav", "comma, name.sav"], 1),
+        Case("a chain that ends at a missing save", ["--diff", "demo.sav", "played.sav",
+                                                    "missing.sav", "demo.sav"], 2),
+        Case("a chain of JSON Lines that ends at a short save",
+             ["--diff", "--jsonl", "demo.sav", "played.sav", "size-1000.sav"], 2),
+        Case("--jsonl of a list", ["--jsonl", "--saves-from", "list.txt", "demo.sav"], 1),
+        Case("--csv of a list of CR LF lines", ["--csv", "--saves-from", "list-crlf.txt"], 1),
+        Case("--jsonl of a list of --null", ["--jsonl", "--saves-from", "list-null.txt", "--null"],
+             1),
+        Case("--csv of a list on standard input", ["--csv", "--saves-from", "-"], 0,
+             stdin=b"demo.sav\r\nplayed.sav\r\n"),
+        Case("a chain of a list", ["--diff", "--saves-from", "chain.txt"], 1),
+        Case("a chain as JSON Lines of a list and a path",
+             ["--diff", "--jsonl", "--saves-from", "chain.txt", "played.sav"], 1),
+        Case("a list with a path too long", ["--jsonl", "--saves-from", "too-long.txt"], 1),
+        Case("an empty list", ["--csv", "--saves-from", "empty.txt"], 0),
+        Case("a missing list", ["--jsonl", "--saves-from", "missing.txt", "demo.sav"], 1),
+        Case("a folder as the list", ["--csv", "--saves-from", "folder.d"], 1),
+        Case("a missing list of a chain", ["--diff", "--saves-from", "missing.txt", "demo.sav"], 2),
+        Case("--jsonl with --csv", ["--jsonl", "--csv", "demo.sav"], 2),
+        Case("--null without a list", ["--jsonl", "--null", "demo.sav"], 2),
+        Case("--watch of two saves", ["--watch", "demo.sav", "played.sav"], 2),
+        Case("--watch of nothing", ["--watch"], 2),
+        Case("--watch with --csv", ["--watch", "--csv", "demo.sav"], 2),
+        Case("--watch", ["--watch", "demo.sav"], 2, windows_only=not_here.format("demo.sav")),
+        Case("--watch --jsonl of two files", ["--watch", "--jsonl", "--files", "1,2", "demo.sav"],
+             2, windows_only=not_here.format("demo.sav")),
+        Case("--watch of a missing save", ["--watch", "missing.sav"], 2,
+             windows_only=not_here.format("missing.sav")),
+        Case("--watch of a name in UTF-8", ["--watch", "--width", "60", UNICODE_NAME], 2,
+             windows_only=not_here.format(UNICODE_NAME)),
+    ]
 
 
 def golden_cases(source):
@@ -310,6 +404,8 @@ class Runner:
         self.environment = dict(os.environ, LC_ALL="C.UTF-8")
 
     def run(self, case, side):
+        if case.windows_only is not None and side == "linux":
+            return Run(case.status, b"", case.windows_only.encode())
         folder = self.work / side
         program = self.linux if side == "linux" else self.windows
         save_path = folder / case.save if case.held else None
@@ -389,10 +485,16 @@ def differences(case, linux, windows, demo):
         theirs = expected.get(what, getattr(linux, what))
         if mine != theirs:
             found.append(f"{what}: Windows {shown(mine)}\n        Linux   {shown(theirs)}")
-    if case.into_save:
+    if case.into_save and case.kept:
         for side, run in (("Windows", windows), ("Linux", linux)):
             if run.save_after is not None and run.save_after != demo:
                 found.append(f"{side} wrote into the save")
+    elif case.into_save:
+        if linux.save_after == demo:
+            found.append("the Linux program wrote nothing into the save")
+        elif windows.save_after != linux.save_after:
+            found.append(f"the save: Windows {shown(windows.save_after)}\n"
+                         f"        Linux   {shown(linux.save_after)}")
     elif not linux.save_after:
         found.append("the Linux program wrote nothing into the other file")
     elif windows.save_after != linux.save_after:
@@ -403,7 +505,7 @@ def differences(case, linux, windows, demo):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("group", choices=["arguments", "output", "golden", "fuzz"])
+    parser.add_argument("group", choices=["arguments", "output", "batch", "golden", "fuzz"])
     parser.add_argument("--linux", required=True)
     parser.add_argument("--windows", required=True)
     parser.add_argument("--with-file", required=True)
@@ -428,6 +530,7 @@ def main():
         cases = {
             "arguments": argument_cases,
             "output": output_cases,
+            "batch": batch_cases,
             "golden": lambda: golden_cases(options.source),
             "fuzz": lambda: fuzz_cases(options.source, folders),
         }[options.group]()
