@@ -47,12 +47,17 @@ const decoder = new TextDecoder();
 const LINE_LIMIT = 64 * 1024;  // bytes of UTF-8, the newline not counted
 const SESSION_LIMIT = 1024 * 1024;  // bytes of all the lines, their newlines included
 
-// The core compiles while the page loads; a file chosen before it is ready waits for it. A
-// plain loop decodes the base64 several times faster than Uint8Array.from with a function.
-const wasmText = atob(GRIMSPIRE_CORE_WASM);
-const wasmBinary = new Uint8Array(wasmText.length);
-for (let at = 0; at < wasmText.length; ++at) wasmBinary[at] = wasmText.charCodeAt(at);
-const coreReady = createGrimspireCore({wasmBinary}).then(grimspireBridge);
+// The core compiles while the page loads; a file chosen before it is ready waits for it. Its
+// WebAssembly comes gzipped, which keeps the page small, and the browser's own
+// DecompressionStream unpacks it: nothing is fetched. A plain loop decodes the base64 several
+// times faster than Uint8Array.from with a function.
+const packedText = atob(GRIMSPIRE_CORE_WASM);
+const packedCore = new Uint8Array(packedText.length);
+for (let at = 0; at < packedText.length; ++at) packedCore[at] = packedText.charCodeAt(at);
+const coreReady = new Response(new Blob([packedCore]).stream()
+  .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
+  .then((wasm) => createGrimspireCore({wasmBinary: new Uint8Array(wasm)}))
+  .then(grimspireBridge);
 
 let core = null;
 let saveName = '';  // as chosen, for the downloaded file's name
