@@ -644,9 +644,12 @@ const groups = {
             await expectLog(page, await nativeShows(savePath, ['1', String(file), '2'], page),
               `the stats of file ${file} of ${names[at]}`);
           }
-          assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth,
-            document.documentElement.clientWidth]).then(([scroll, client]) => scroll <= client),
-          true, 'nothing scrolls sideways');
+          const layout = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
+          assert.ok(layout.pageWidth <= layout.width, 'nothing scrolls sideways');
+          assert.ok(layout.smallestText.size >= 12, `text of 12 px or more: ` +
+            JSON.stringify(layout.smallestText));
+          assert.deepEqual(layout.controls.filter((c) => c.width < 44 || c.height < 44), [],
+            'every control 44 px square or more');
           await noErrors(page);
         });
     }
@@ -731,7 +734,7 @@ const groups = {
               head: [...document.querySelectorAll('#chart thead th')].map((th) => th.textContent),
               svg: document.querySelector('#chart svg').getBoundingClientRect().right,
               box: document.querySelector('#chart').getBoundingClientRect().right,
-              label: document.querySelector('#chart svg').getAttribute('aria-label'),
+              label: document.querySelector('#chart svg').dataset.label,
             }));
             assert.deepEqual(drawn.series.map(({file, points}) => ({file,
               points: points.map(({save, value: v}) => ({save, value: v}))})),
@@ -1652,6 +1655,21 @@ const groups = {
             await page.waitFor(() => document.querySelector('#overview-status').textContent
               .includes('right file'));
             await view(name);
+          }
+          // Several saves: their list, the chart and its table, each number in turn.
+          const several = [setup.demo_save, playedOn,
+            saveFromFuzzInput('sessions/seed-save-short', 'short.sav')];
+          await page.chooseFile(several);
+          await page.waitFor(() => document.querySelectorAll('#saves > li').length === 3);
+          await waitForOverview(page);
+          await view('several saves');
+          for (const measure of [1, 2]) {
+            await page.evaluate((at) => {
+              const select = document.querySelector('#chart-measure');
+              select.value = String(at);
+              select.dispatchEvent(new Event('change'));
+            }, measure);
+            await view(`the chart of measure ${measure}`);
           }
           assert.deepEqual(found, {});
         });

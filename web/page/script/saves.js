@@ -140,34 +140,45 @@ function showChart() {
   const all = series.flatMap((line) => line.points);
   const lowest = all.reduce((low, point) => (point.value < low.value ? point : low));
   const highest = all.reduce((high, point) => (point.value > high.value ? point : high));
-  const left = 12 + CHART_DIGIT * Math.max(lowest.text.length, highest.text.length);
-  const right = 16;
-  const top = 12;
-  const bottom = CHART_HEIGHT - 28;
+  // The values' labels stand left of the drawing and the saves' numbers under it, as text of
+  // the page beside it rather than over it, so that each reads on the page's own background.
+  const left = 8 + CHART_DIGIT * Math.max(lowest.text.length, highest.text.length);
+  const width = chartWidth - left;
+  const pad = 8;
+  const top = 10;
+  const bottom = CHART_HEIGHT - 10;
   const span = highest.value - lowest.value;
-  const x = (index) => left + (saves.length === 1 ? 0
-    : (index * (chartWidth - left - right)) / (saves.length - 1));
+  const x = (index) => pad + (saves.length === 1 ? 0
+    : (index * (width - 2 * pad)) / (saves.length - 1));
   const y = (value) => (span === 0 ? (top + bottom) / 2
     : bottom - ((value - lowest.value) * (bottom - top)) / span);
 
-  const svg = svgElement('svg', {width: chartWidth, height: CHART_HEIGHT,
-    viewBox: `0 0 ${chartWidth} ${CHART_HEIGHT}`, role: 'img', class: 'chart',
-    'aria-label': `${measure.name} of each file across the saves; the table below lists the ` +
-      'same values.'});
-  svg.append(svgElement('line', {x1: left, y1: bottom, x2: chartWidth - right, y2: bottom,
-    class: 'axis'}));
+  const frame = element('div', undefined, 'chart-frame');
+  frame.style.height = `${CHART_HEIGHT + 1.5 * CHART_FONT + 4}px`;
+  const label = (text, className, place) => {
+    const made = element('span', text, className);
+    Object.assign(made.style, place);
+    frame.append(made);
+  };
+  // The table under the chart says all that it draws, to a screen reader too, which the
+  // drawing's labels, each a short number, would only repeat out of order.
+  const svg = svgElement('svg', {width, height: CHART_HEIGHT,
+    viewBox: `0 0 ${width} ${CHART_HEIGHT}`, class: 'chart',
+    'data-label': `${measure.name} of each file across the saves`});
+  svg.style.left = `${left}px`;
+  frame.setAttribute('aria-hidden', 'true');
+  frame.append(svg);
+  svg.append(svgElement('line', {x1: 0, y1: bottom, x2: width, y2: bottom, class: 'axis'}));
   for (const point of span === 0 ? [lowest] : [lowest, highest]) {
-    svg.append(svgElement('text', {x: left - 6, y: y(point.value), class: 'value-label',
-      'text-anchor': 'end', 'dominant-baseline': 'middle'}, point.text));
-    svg.append(svgElement('line', {x1: left, y1: y(point.value), x2: chartWidth - right,
-      y2: y(point.value), class: 'grid'}));
+    label(point.text, 'value-label', {right: `${width + 6}px`, top: `${y(point.value)}px`});
+    svg.append(svgElement('line', {x1: 0, y1: y(point.value), x2: width, y2: y(point.value),
+      class: 'grid'}));
   }
   // The saves by their numbers along the bottom, as many as there is room for.
-  const every = Math.max(1, Math.ceil((saves.length * CHART_DIGIT * 4) /
-    (chartWidth - left - right)));
+  const every = Math.max(1, Math.ceil((saves.length * CHART_DIGIT * 4) / (width - 2 * pad)));
   for (let index = 0; index < saves.length; index += every) {
-    svg.append(svgElement('text', {x: x(index), y: CHART_HEIGHT - 8, class: 'save-label',
-      'text-anchor': 'middle'}, String(index + 1)));
+    label(String(index + 1), 'save-label', {left: `${left + x(index)}px`,
+      top: `${CHART_HEIGHT + 2}px`});
   }
   for (const {file, points} of series) {
     const group = svgElement('g', {class: `series series-${file}`, 'data-file': file});
@@ -198,7 +209,7 @@ function showChart() {
   legend.setAttribute('aria-hidden', 'true');  // the table's headings say the same
   legend.append(...series.map(({file}) => element('li', `File ${file}`, `series-${file}`)));
 
-  chartBox.append(svg, legend, chartTable(measure, series));
+  chartBox.append(frame, legend, chartTable(measure, series));
 }
 
 // The chart's values as a table: a row for each save, a column for each file drawn.
