@@ -193,19 +193,14 @@ int grimspire_records_add(const std::uint8_t* save, std::size_t save_size, const
         if (!reason.empty() && reason.back() == '\n') {
             reason.remove_suffix(1);
         }
-        if (csv != 0) {
-            grimspire::append_csv_refusal_row(record, path_text, reason);
-        } else {
-            grimspire::append_refusal_record(record, path_text, reason);
-        }
+        const auto append_refusal =
+            csv != 0 ? grimspire::append_csv_refusal_row : grimspire::append_refusal_record;
+        append_refusal(record, path_text, reason);
         last_run.output.write_all(record);
         return 1;
     }
-    if (csv != 0) {
-        grimspire::append_csv_rows(record, path_text, image);
-    } else {
-        grimspire::append_save_record(record, path_text, image);
-    }
+    const auto append_save = csv != 0 ? grimspire::append_csv_rows : grimspire::append_save_record;
+    append_save(record, path_text, image);
     last_run.output.write_all(record);
     return 0;
 }
