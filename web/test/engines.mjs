@@ -271,7 +271,9 @@ function webkitPage(session, {By, Key}, size) {
       }
     },
     async chooseFile(filePath, {input = FILE_INPUT} = {}) {
-      // Several files go in as their paths, a line each.
+      // Several files go in as their paths, a line each. The driver adds them to what the input
+      // holds when it takes several, so it is emptied first, as a new choice empties it.
+      await session.executeScript('document.querySelector(arguments[0]).value = ""', input);
       await (await session.findElement(By.css(input))).sendKeys([filePath].flat().join('\n'));
     },
     focus: (selector) => session.executeScript(

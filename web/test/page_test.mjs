@@ -671,11 +671,15 @@ const groups = {
 
     // The records of every save chosen, as the native program writes them for the same files
     // under the same names; and of one save alone.
-    test('the downloads are what --jsonl and --csv write', {todo: 'until the program has them'},
-      async () => {
+    test('the downloads are what --jsonl and --csv write', async () => {
       const names = inSaveFolder(chosenSaves());
+      // A name that CSV quotes, and one with a character that a terminal would act on, which
+      // JSON escapes and CSV shows as "?".
+      const oddNames = ['demo, "copy" \u00e9.sav', 'played\u202e.sav'];
+      fs.copyFileSync(path.join(dir, names[0]), path.join(dir, oddNames[0]));
+      fs.copyFileSync(path.join(dir, names[1]), path.join(dir, oddNames[1]));
       const page = await openPage();
-      for (const chosen of [names, [names[1]]]) {
+      for (const chosen of [[...names, ...oddNames], [names[1]]]) {
         await page.chooseFile(chosen.map((name) => path.join(dir, name)));
         await expectLog(page, await nativeShows(path.join(dir, chosen[0]), [], page));
         await waitForOverview(page);
@@ -755,7 +759,9 @@ const groups = {
                 return !dumps[at] ? 'not read' : slot.in_use ? text(slot) : 'no file';
               })]), `the table of ${name}`);
             assert.match(drawn.label, new RegExp(`^${name} of each file across the saves`));
-            assert.ok(drawn.svg <= drawn.box, 'the chart fits its box');
+            // Firefox places boxes in sixtieths of a pixel.
+            assert.ok(drawn.svg <= drawn.box + 0.5, `the chart fits its box: ${drawn.svg} px of ` +
+              `${drawn.box}`);
             if (name === 'Level' || name === 'Play time') {
               await page.evaluate(() => document.querySelector('#chart-part').scrollIntoView());
               await screenshot(page, setup, `${width}-chart-${name.replace(' ', '-')}`);

@@ -132,7 +132,7 @@ function showChart() {
   if (saves.length < 2) return;
   const measure = MEASURES[Number(chartMeasure.value)];
   const series = chartSeries(measure);
-  chartWidth = chartBox.clientWidth;
+  chartWidth = Math.floor(chartBox.getBoundingClientRect().width);
   if (series.length === 0) {
     chartBox.append(element('p', 'No file is in use in these saves: there is nothing to draw.'));
     return;
@@ -244,7 +244,8 @@ function chartTable(measure, series) {
 
 // The chart drawn again for its box's new width.
 new ResizeObserver(() => {
-  if (!savesSection.hidden && chartBox.clientWidth !== chartWidth) showChart();
+  if (!savesSection.hidden &&
+    Math.floor(chartBox.getBoundingClientRect().width) !== chartWidth) showChart();
 }).observe(chartBox);
 
 function downloadRecords(csv) {
