@@ -3,8 +3,8 @@
 // WebDriver BiDi), WebKitGTK through selenium-webdriver and WebKitWebDriver under Xvfb.
 //
 // A page here is a window of a given size on the page under test, with what the tests do to it:
-// run a function in it, wait for one to hold, choose a file (in the first file input, or in the
-// one a selector names), focus, type and press keys, click, take a screenshot, and say which
+// run a function in it, wait for one to hold, choose a file or several (in the first file input,
+// or in the one a selector names), focus, type and press keys, click, take a screenshot, and say which
 // errors and dialogs it has seen.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -97,7 +97,7 @@ function puppeteerPage(engine, page, size, watched) {
       return page.evaluate(fn, ...args);
     },
     async chooseFile(filePath, {input = FILE_INPUT} = {}) {
-      await (await page.$(input)).uploadFile(filePath);
+      await (await page.$(input)).uploadFile(...[filePath].flat());
     },
     focus: (selector) => page.focus(selector),
     type: (text) => keyboard.type(text),
@@ -271,7 +271,10 @@ function webkitPage(session, {By, Key}, size) {
       }
     },
     async chooseFile(filePath, {input = FILE_INPUT} = {}) {
-      await (await session.findElement(By.css(input))).sendKeys(filePath);
+      // Several files go in as their paths, a line each. The driver adds them to what the input
+      // holds when it takes several, so it is emptied first, as a new choice empties it.
+      await session.executeScript('document.querySelector(arguments[0]).value = ""', input);
+      await (await session.findElement(By.css(input))).sendKeys([filePath].flat().join('\n'));
     },
     focus: (selector) => session.executeScript(
       'document.querySelector(arguments[0]).focus()', selector),
