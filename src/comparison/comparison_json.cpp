@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "comparison/comparison.hpp"
+#include "json/json_lines.hpp"
 #include "json/json_writer.hpp"
 #include "json/slot_values.hpp"
 #include "slot_view/slot_view.hpp"
@@ -170,11 +171,8 @@ void write_file(JsonWriter& json, const FileComparison& pair) {
     json.end_object();
 }
 
-}  // namespace
-
-std::string comparison_json(const Comparison& comparison) {
-    std::string text;
-    JsonWriter json(text);
+// The comparison as one object, laid out as `json` lays out what it writes.
+void write_comparison(JsonWriter& json, const Comparison& comparison) {
     json.begin_object();
     json.member("same", comparison.same());
     json.key("header");
@@ -194,8 +192,28 @@ std::string comparison_json(const Comparison& comparison) {
     }
     json.end_array();
     json.end_object();
+}
+
+}  // namespace
+
+std::string comparison_json(const Comparison& comparison) {
+    std::string text;
+    JsonWriter json(text);
+    write_comparison(json, comparison);
     text.push_back('\n');
     return text;
+}
+
+void append_chain_record(std::string& out, std::string_view old_path, std::string_view new_path,
+                         const Comparison& comparison) {
+    out.push_back('{');
+    append_json_path_member(out, "old_path", old_path);
+    out.push_back(',');
+    append_json_path_member(out, "new_path", new_path);
+    out.append(",\"comparison\":");
+    JsonWriter json(out, JsonWriter::Layout::Compact);
+    write_comparison(json, comparison);
+    out.append("}\n");
 }
 
 }  // namespace grimspire

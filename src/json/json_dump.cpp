@@ -98,9 +98,9 @@ void write_slot(JsonWriter& json, std::size_t file, const SlotRecord& record) {
 
 }  // namespace
 
-std::string json_dump_text(const SaveImage& image) {
+std::string json_dump_text(const SaveImage& image, JsonWriter::Layout layout) {
     std::string text;
-    JsonWriter json(text);
+    JsonWriter json(text, layout);
     json.begin_object();
     json.key("slots");
     json.begin_array();

@@ -5,6 +5,7 @@
 #include <linux/seccomp.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,19 @@ Entry enter_sandbox(int save_descriptor, int second_save_descriptor) {
     return {Outcome::Confined};
 }
 
+// Until the filter has the calls a further save needs, such a run goes on unconfined.
+Entry enter_sandbox_for_further_saves(const FurtherSaves&) {
+    return {Outcome::Unsupported};
+}
+
+// SECCOMP_GET_ACTION_AVAIL (Linux 4.14) answers without installing anything: EINVAL from a
+// kernel without seccomp filters, ENOSYS where the call itself is refused.
+bool seccomp_filters_available() {
+    std::uint32_t action = SECCOMP_RET_KILL_PROCESS;
+    return !allow_list_code().empty() &&
+           syscall(SYS_seccomp, SECCOMP_GET_ACTION_AVAIL, 0U, &action) == 0;
+}
+
 }  // namespace grimspire::sandbox
 
 #else
@@ -74,6 +88,14 @@ namespace grimspire::sandbox {
 // A machine whose call numbers the allow-list does not know runs unconfined.
 Entry enter_sandbox(int, int) {
     return {Outcome::Unsupported};
+}
+
+Entry enter_sandbox_for_further_saves(const FurtherSaves&) {
+    return {Outcome::Unsupported};
+}
+
+bool seccomp_filters_available() {
+    return false;
 }
 
 }  // namespace grimspire::sandbox

@@ -104,7 +104,7 @@ void open_looked_at(const char* path, OpenedSaveFile& looked_at) {
     }
     // O_NONBLOCK only for the open itself: a named pipe put in the file's place would otherwise
     // wait for a writer before the check below could refuse it.
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int descriptor = open(path, SAVE_OPEN_FLAGS);
     if (descriptor < 0) {
         looked_at.open_error = errno;
         return;

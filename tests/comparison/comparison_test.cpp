@@ -659,5 +659,40 @@ TEST(ComparisonTest, OnRandomPairsEveryDifferingByteIsAccountedForExactlyOnce) {
     }
 }
 
+// A pair of a chain as one line: both paths, as the save records write theirs, then the object
+// --diff --json writes, compact: on the demo save played on, byte for byte what a parser writes of
+// it compact, and on random pairs, the same values.
+TEST(ComparisonTest, AChainRecordHoldsBothPathsAndTheComparisonCompact) {
+    const fixture::SavePair demo_pair{fixture::demo_save().bytes(),
+                                      fixture::demo_save_played_on().bytes()};
+    SaveArea before;
+    SaveArea after;
+    fixture::load_pair(demo_pair, before, after);
+    const Comparison comparison = compare_saves(before, after);
+    std::string record;
+    append_chain_record(record, "old.sav", "new\xff.sav", comparison);
+    const std::string compact = Json::parse(comparison_json(comparison)).dump();
+    EXPECT_EQ(record,
+              "{\"old_path\":\"old.sav\",\"new_path\":\"new\xef\xbf\xbd.sav\","
+              "\"new_path_hex\":\"6e6577ff2e736176\",\"comparison\":" +
+                  compact + "}\n");
+
+    std::mt19937 random(20260101);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fixture::SavePair pair = fixture::random_save_pair(random);
+        fixture::load_pair(pair, before, after);
+        const Comparison random_comparison = compare_saves(before, after);
+        std::string line = "earlier line\n";
+        append_chain_record(line, "a\x1b.sav", "b.sav", random_comparison);
+        ASSERT_EQ(line.find('\n', 13), line.size() - 1);
+        const Json parsed = Json::parse(line.substr(13));
+        EXPECT_EQ(parsed["old_path"], "a\x1b.sav");
+        EXPECT_EQ(parsed["new_path"], "b.sav");
+        EXPECT_EQ(parsed["comparison"], Json::parse(comparison_json(random_comparison)));
+        EXPECT_EQ(parsed.size(), 3U);
+    }
+}
+
 }  // namespace
 }  // namespace grimspire

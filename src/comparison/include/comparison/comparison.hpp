@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "save/save_image.hpp"
@@ -86,5 +87,12 @@ std::string comparison_text(const Comparison& comparison, std::size_t width = 0)
 // The comparison as one JSON document (doc/grimspire-inspect-diff.schema.json), its last line
 // ended by a newline.
 std::string comparison_json(const Comparison& comparison);
+
+// Appends the JSON Lines record of one pair of a chain of saves (--diff --jsonl):
+// {"old_path":P,"new_path":Q,"comparison":C} and a newline, C being the object comparison_json
+// writes, compact, and each path written as the save records write theirs (with its bytes in hex
+// beside it, "old_path_hex" or "new_path_hex", when it is not valid UTF-8).
+void append_chain_record(std::string& out, std::string_view old_path, std::string_view new_path,
+                         const Comparison& comparison);
 
 }  // namespace grimspire

@@ -1,6 +1,7 @@
 // The wall around the reading of a save file. Once the file is open, and before its first byte is
 // read, the program gives up every system call that reading it, showing it and exiting do not need
-// (a seccomp filter): a crafted save file that took control of the program could still open
+// (a seccomp filter), and, on Linux before that, every right to the file system and the network it
+// does not need (Landlock): a crafted save file that took control of the program could still open
 // nothing, write nowhere but to standard output and error, map no code and no file, and start
 // nothing. Before that, once its save files are open, the program closes whatever descriptors it
 // inherited.
@@ -37,6 +38,31 @@ struct Entry {
 // executable, and exiting, normally or by abort(). For a process with one thread only: the filter
 // binds the calling thread.
 Entry enter_sandbox(int save_descriptor, int second_save_descriptor = -1);
+
+// What a run that opens further saves after it is confined (a list of saves, a chain of
+// comparisons) keeps of its reach: it may open files, for reading only, with exactly the flags the
+// save folder opens a save with, and look at them, read, position and close the descriptors it
+// opened itself, and read the list of paths it was given.
+struct FurtherSaves {
+    int list_descriptor = -1;  // the list of paths being read, -1 for none (or standard input)
+    int open_flags = 0;        // the exact flags of open(2) each save is opened with
+};
+
+// Confines the process as enter_sandbox does, but for a run that opens further saves: on Linux
+// first with Landlock, which then lets the process open files for reading only (and, where the
+// kernel's Landlock has them, refuses TCP binds and connections, signals to other processes and
+// abstract sockets), and then with a seccomp filter that adds to enter_sandbox's list the calls
+// each further save needs. Every descriptor above standard error must be the run's own
+// (close_inherited_descriptors keeping the list's). For a process with one thread only.
+Entry enter_sandbox_for_further_saves(const FurtherSaves& further);
+
+// The Landlock ABI the running kernel offers: 0 where it has none, or has it disabled, or where
+// this is not Linux.
+int landlock_abi();
+
+// Whether the kernel takes seccomp filters of this program: false where it has none, or on a
+// machine whose call numbers the allow-list does not know.
+bool seccomp_filters_available();
 
 // The most descriptors close_inherited_descriptors keeps: the two saves of a comparison.
 inline constexpr std::size_t MAX_KEPT_DESCRIPTORS = 2;

@@ -2,6 +2,10 @@
 // encoder that writes a record back into an image (for the demo save and the tests).
 #pragma once
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#endif
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -238,6 +242,11 @@ struct OpenedSaveFile {
 OpenedSaveFile open_save_file(const char* path);
 
 #if !defined(_WIN32)
+// The flags open_save_file opens a save with: for reading only, without waiting for a writer (a
+// named pipe put in the file's place), never as a controlling terminal, and closed on exec. A
+// sandbox that lets a run open further saves lets through an open with exactly these.
+inline constexpr int SAVE_OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 // The two steps of open_save_file, apart so that a test can replace the file between them: the
 // look, which opens nothing, and the open of a regular file looked at, which checks that the
 // descriptor is the file that was looked at.
