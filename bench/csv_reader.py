@@ -86,10 +86,11 @@ def main():
             path_field = quoted(path.decode("ascii"))
             for k in range(SLOT_COUNT):
                 raw = data[k * SLOT_SIZE:(k + 1) * SLOT_SIZE]
-                (mark, name, stored, frames, hp, mp, hearts, max_hearts, subweapon, *rest) = \
-                    SLOT.unpack(raw)
-                stats, rest = rest[:16], rest[16:]
-                level, experience, attribute, action, armor, arm_1, arm_2, cards, items, relics = rest
+                fields = SLOT.unpack(raw)
+                mark, name, stored, frames, hp, mp, hearts, max_hearts, subweapon = fields[:9]
+                stats = fields[9:25]
+                (level, experience, attribute, action, armor, arm_1, arm_2,
+                 cards, items, relics) = fields[25:]
                 calculated = (sum(raw) - raw[CHECKSUM_OFFSET]) % 256
                 row = [path_field, str(k + 1)]
                 if mark == IN_USE_MARK:
@@ -105,7 +106,8 @@ def main():
                     # neither: it shows 0 for it.
                     stored = 0
                     row += ["false" + empty]
-                row += [str(stored), str(calculated), "true" if calculated == stored else "false", ""]
+                matches = "true" if calculated == stored else "false"
+                row += [str(stored), str(calculated), matches, ""]
                 out.write(",".join(row) + "\r\n")
     out.flush()
 

@@ -5,7 +5,7 @@ read standard input to the end (for a comparison: open both saves, read the save
 write the output in one write).
 
     bench/run.py [--pairs N] [--no-callgrind] [--keep DIR] [--compare SOURCE] [--web | --only-web]
-                 [--write FILE]
+                 [--batch-pairs N] [--only-batch | --no-batch] [--write FILE]
 
 Builds the release program, the same with the sandbox off (for callgrind, and to show what the
 sandbox costs at start-up), the floor of each workload (its output captured from the program and
@@ -17,13 +17,19 @@ the same two programs built from another source tree (another worktree, say) run
 beside them, and must give the same bytes and status too. With `--web`, bench/web.mjs measures
 the web page too (`--only-web`: the page alone).
 
+The batch workload runs --csv and --jsonl over 10,000 saves made by tools/make_many_saves.cpp,
+read through --saves-from in one process, each beside a floor (bench/batch_floor.c) that reads the
+same files and writes the same bytes in as many writes, and the CSV beside bench/csv_reader.py, a
+plain Python reader of the saves that must write the same CSV; then it reads peak memory over
+lists of 10, 10,000 and 100,000 saves (`--only-batch`: the batch alone; `--no-batch`: without it).
+
 With `--write FILE` (doc/performance.md), the tables also go into FILE, each under a line that
 says where and when they were measured: the commit, the date, the processor, the kernel and the
 load. Each kind of table has its place in FILE between two markers, and a run replaces only what
 stands between the markers of the tables it measured, so that the text around them and the tables
 of another run (the page's, those of --compare) stay as they are.
-Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind; `--web` needs what the
-web preset's tests need.
+Needs gcc with the static C library (libc6-dev), cmake, ninja, valgrind and, for the batch,
+strace; `--web` needs what the web preset's tests need.
 """
 
 import argparse
