@@ -25,14 +25,20 @@ namespace {
 constexpr std::string_view USAGE_HEAD =
     "Usage: grimspire-inspect [--width N] [--] SAVE\n"
     "       grimspire-inspect --json [--] SAVE\n"
-    "       grimspire-inspect --diff [--files K,L] [--json] [--width N] [--] OLD NEW\n"
+    "       grimspire-inspect --jsonl | --csv [--saves-from FILE [--null]]\n"
+    "                         [--] SAVE...\n"
+    "       grimspire-inspect --diff [--files K,L] [--json | --jsonl] [--width N]\n"
+    "                         [--saves-from FILE [--null]] [--] OLD NEW...\n"
+    "       grimspire-inspect --watch [--files K,L] [--jsonl] [--width N] [--] SAVE\n"
     "       grimspire-inspect --help | -h | --version\n"
     "\n"
     "Reads SAVE, a save file of eight slots (files), and never writes to it. With\n"
     "SAVE alone it shows numbered menus on standard output and reads each answer\n"
-    "from standard input. With --diff it compares two saves, OLD and NEW.\n"
+    "from standard input. With --jsonl or --csv it writes a record of each save\n"
+    "given; with --diff it compares OLD with NEW, and NEW with the next, if any;\n"
+    "with --watch, each new version of SAVE with the one before, as it is written.\n"
     "\n"
-    "Options (they stand before SAVE; arguments after SAVE are ignored):\n";
+    "Options (they stand before the paths; the menus ignore what follows SAVE):\n";
 
 constexpr std::string_view USAGE_TAIL =
     "\n"
@@ -51,16 +57,24 @@ constexpr std::string_view USAGE_TAIL =
     "input ends the program as Exit does.\n"
     "\n"
     "Exit status:\n"
-    "  0  Exit chosen or input ended; --help, --version, or the JSON written\n"
+    "  0  Exit chosen or input ended; --help, --version, or the JSON written; with\n"
+    "     --jsonl or --csv, every save read and written\n"
     "  1  no SAVE given; SAVE cannot be opened, is not a regular file, cannot be\n"
     "     positioned, is too short or changed while it was read; the output\n"
-    "     cannot be written, or is SAVE itself\n"
-    "  2  an unknown option, a --width below 40, or --json without SAVE\n"
+    "     cannot be written, or is SAVE itself; with --jsonl or --csv, any save\n"
+    "     refused so (the others are still written) or the output failed\n"
+    "  2  an unknown option, a --width below 40, --json without SAVE or with\n"
+    "     more than one, or options that do not go together\n"
     "With --diff the statuses are those of diff and cmp:\n"
     "  0  nothing compared differs\n"
     "  1  something compared differs\n"
-    "  2  any trouble: a usage error, OLD or NEW cannot be opened or loaded,\n"
-    "     the output cannot be written, or is OLD or NEW itself\n"
+    "  2  any trouble: a usage error, a save cannot be opened or loaded (a chain\n"
+    "     ends there), the output cannot be written, or is a save compared\n"
+    "With --watch:\n"
+    "  0  interrupted by SIGINT (Ctrl-C) or SIGTERM\n"
+    "  1  SAVE's folder went away; SAVE cannot be read when the watch starts;\n"
+    "     the output cannot be written, or is SAVE itself\n"
+    "  2  a usage error, or no watching on this system (Windows)\n"
     "\n"
     "Why a run failed is also said on standard error, on lines that begin\n"
     "\"grimspire-inspect: \".\n";
@@ -213,10 +227,28 @@ struct Options {
     unsigned mode = MENUS_MODE;                // of the modes the options chose, the last in Mode
     const Option* chooser = nullptr;           // the option that chose it
     std::array<bool, OPTIONS.size()> given{};  // by row
-    bool json = false;
     std::optional<FilePair> files;
     std::optional<std::size_t> width;
+    std::optional<std::string> saves_from;
+
+    bool has(OptionId id) const {
+        for (std::size_t row = 0; row < OPTIONS.size(); ++row) {
+            if (OPTIONS[row].id == id) {
+                return given[row];
+            }
+        }
+        return false;
+    }
 };
+
+const Option& option_of(OptionId id) {
+    for (const Option& option : OPTIONS) {
+        if (option.id == id) {
+            return option;
+        }
+    }
+    return OPTIONS.back();  // every id has its row
+}
 
 // Returns the usage error `action` about `option`.
 CommandLine about_option(CommandLine::Action action, const Option& option,
@@ -243,42 +275,92 @@ CommandLine outside_its_mode(const Options& options, const Option& outside) {
     return command;
 }
 
-// Returns what the command line asks for, `path` being its first argument that is no option.
-CommandLine with_save_path(const Options& options, std::vector<std::string>::const_iterator path,
-                           std::vector<std::string>::const_iterator end) {
+// Returns the usage error of two options given together that ask for two forms of one output, or
+// for a list of saves where one or two are all there can be; nullopt when there is none.
+std::optional<CommandLine> clash(const Options& options) {
+    using enum OptionId;
+    const std::array<std::array<OptionId, 2>, 3> clashes = {
+        {{Json, JsonLines}, {JsonLines, Csv}, {Json, SavesFrom}}};
+    for (const auto& [one, other] : clashes) {
+        if (options.has(one) && options.has(other)) {
+            CommandLine command = about_option(CommandLine::Action::OptionsClash, option_of(one));
+            command.chooser = &option_of(other);
+            return command;
+        }
+    }
+    if (options.has(Null) && !options.has(SavesFrom)) {
+        return about_option(CommandLine::Action::NullWithoutList, option_of(Null));
+    }
+    return std::nullopt;
+}
+
+// Returns what the command line asks for, [`path`, `end`) being its arguments after the options,
+// the paths of the saves.
+CommandLine with_paths(const Options& options, std::vector<std::string>::const_iterator path,
+                       std::vector<std::string>::const_iterator end) {
     using enum CommandLine::Action;
     if (const Option* outside = outside_mode(options)) {
         return outside_its_mode(options, *outside);
     }
-    if (options.mode != COMPARE_MODE) {
-        CommandLine command{options.mode == DUMP_MODE ? JsonDump : Menus, *path, {path + 1, end}};
+    if (auto clashing = clash(options)) {
+        return std::move(*clashing);
+    }
+    const auto count = end - path;
+    if (options.mode == BATCH_MODE) {
+        CommandLine command{Batch, {}};
+        command.paths.assign(path, end);
+        command.json_lines = options.has(OptionId::JsonLines);
+        command.csv = options.has(OptionId::Csv);
+        command.saves_from = options.saves_from;
+        command.null_separated = options.has(OptionId::Null);
+        return command;
+    }
+    if (options.mode == COMPARE_MODE) {
+        const bool json = options.has(OptionId::Json);
+        if (count < 2 && !options.saves_from) {
+            return {DiffWithoutPaths, {}};
+        }
+        if (json && count > 2) {
+            CommandLine command = about_option(JsonPathAfter, option_of(OptionId::Json), path[2]);
+            command.chooser = options.chooser;
+            return command;
+        }
+        CommandLine command{Compare, count > 0 ? path[0] : std::string()};
+        command.new_path = count > 1 ? path[1] : std::string();
+        command.paths.assign(path, end);
+        command.json = json;
+        command.json_lines = options.has(OptionId::JsonLines);
+        command.files = options.files;
+        command.width = options.width;
+        command.saves_from = options.saves_from;
+        command.null_separated = options.has(OptionId::Null);
+        return command;
+    }
+    if (options.mode == WATCH_MODE) {
+        if (count == 0) {
+            return {WatchWithoutPath, {}};
+        }
+        if (count > 1) {
+            return {WatchPathAfterSave, path[1]};
+        }
+        CommandLine command{Watch, *path};
+        command.json_lines = options.has(OptionId::JsonLines);
+        command.files = options.files;
         command.width = options.width;
         return command;
     }
-    if (end - path < 2) {
-        return {DiffWithoutPaths, {}};
+    if (count == 0) {
+        return {options.mode == DUMP_MODE ? JsonWithoutPath : NoSavePath, {}};
     }
-    if (end - path > 2) {
-        return {DiffPathAfterNew, path[2]};
+    if (options.mode == DUMP_MODE) {
+        if (count > 1) {
+            return about_option(JsonPathAfter, option_of(OptionId::Json), path[1]);
+        }
+        return {JsonDump, *path};
     }
-    CommandLine command{Compare, path[0]};
-    command.new_path = path[1];
-    command.json = options.json;
-    command.files = options.files;
+    CommandLine command{Menus, *path, {path + 1, end}};
     command.width = options.width;
     return command;
-}
-
-// Returns what the command line asks for when its options end with no save file named.
-CommandLine without_save_path(const Options& options) {
-    using enum CommandLine::Action;
-    if (const Option* outside = outside_mode(options)) {
-        return outside_its_mode(options, *outside);
-    }
-    if (options.mode == COMPARE_MODE) {
-        return {DiffWithoutPaths, {}};
-    }
-    return {options.mode == DUMP_MODE ? JsonWithoutPath : NoSavePath, {}};
 }
 
 }  // namespace
@@ -294,7 +376,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             if (at->starts_with('-') && *at != "-") {
                 return {UnknownOption, *at};
             }
-            return with_save_path(options, at, arguments.end());
+            return with_paths(options, at, arguments.end());
         }
         // A second value would silently take the place of the first one asked for.
         bool& given = options.given[static_cast<std::size_t>(option - OPTIONS.data())];
@@ -320,10 +402,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
             case OptionId::Version:
                 return {Version, {}};
             case OptionId::Json:
-                options.json = true;
-                break;
+            case OptionId::JsonLines:
+            case OptionId::Csv:
             case OptionId::Diff:
-                break;  // it chooses the comparison, which is all it does
+            case OptionId::Watch:
+            case OptionId::Null:
+                break;  // each is a form of output, or a mode, which `given` holds
+            case OptionId::SavesFrom:
+                options.saves_from = std::string(value);
+                break;
             case OptionId::Files:
                 options.files = file_pair(value);
                 if (!options.files) {
@@ -337,14 +424,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                 }
                 break;
             case OptionId::EndOfOptions:
-                ++at;
-                if (at == arguments.end()) {
-                    return without_save_path(options);
-                }
-                return with_save_path(options, at, arguments.end());
+                return with_paths(options, at + 1, arguments.end());
         }
     }
-    return without_save_path(options);
+    return with_paths(options, arguments.end(), arguments.end());
 }
 
 }  // namespace grimspire

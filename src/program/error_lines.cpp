@@ -118,7 +118,9 @@ std::string unknown_option_line(std::string_view option) {
 }
 
 std::string option_outside_mode_line(const Option& option, const Option* mode_chooser) {
-    if ((option.modes & MENUS_MODE) != 0 && mode_chooser != nullptr) {
+    // An option that chooses a mode itself, or that the menus take, is one the user meant: it is
+    // the other option, the one that chose the mode, that it does not go with.
+    if (((option.modes & MENUS_MODE) != 0 || option.chooses != 0) && mode_chooser != nullptr) {
         return usage_line(
             {"option ", quoted(option.name), " does not go with ", quoted(mode_chooser->name)});
     }
@@ -146,9 +148,50 @@ std::string option_twice_line(const Option& option) {
     return usage_line({"option ", quoted(option.name), " is given twice"});
 }
 
-std::string path_after_new_line(std::string_view argument) {
+std::string json_path_after_line(std::string_view argument, bool diff) {
+    if (diff) {
+        return usage_line({"option '--json' with '--diff' compares two save files, and ",
+                           quoted(argument), " follows them; '--jsonl' compares a chain"});
+    }
+    return usage_line({"option '--json' takes one save file, and ", quoted(argument),
+                       " follows it; '--jsonl' takes many"});
+}
+
+std::string options_clash_line(const Option& option, const Option& other) {
+    return usage_line({"option ", quoted(option.name), " does not go with ", quoted(other.name)});
+}
+
+std::string too_few_to_compare_line() {
+    return usage_line({"option '--diff' needs two save files, OLD and NEW"});
+}
+
+std::string standard_stream_line(std::string_view path, bool error) {
+    return line({quoted(path), error ? " is the standard error" : " is the standard output"});
+}
+
+std::string list_open_failure_line(std::string_view list, int error_number) {
+    return line(
+        {"cannot open the list of saves ", quoted(list), ": ", std::strerror(error_number)});
+}
+
+std::string path_too_long_line(std::string_view list, std::string_view start, std::size_t limit) {
+    return line({"a path in ", quoted(list), " is longer than ", std::to_string(limit),
+                 " bytes, skipped: ", quoted(start.substr(0, 40)), "..."});
+}
+
+std::string_view reason_of(std::string_view line) {
+    if (line.starts_with(PROGRAM)) {
+        line.remove_prefix(PROGRAM.size());
+    }
+    if (line.ends_with('\n')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+std::string watch_path_after_save_line(std::string_view argument) {
     return usage_line(
-        {"option '--diff' takes two save files, and ", quoted(argument), " follows them"});
+        {"option '--watch' takes one save file, and ", quoted(argument), " follows it"});
 }
 
 }  // namespace grimspire

@@ -2,6 +2,7 @@
 // the file or argument it is about, made safe for a terminal, and gives the reason.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,26 @@ std::string option_without_value_line(const Option& option);
 std::string bad_option_value_line(const Option& option, std::string_view value);
 // Says that `option`, which takes a value, was given a second time.
 std::string option_twice_line(const Option& option);
-// --diff's two paths followed by `argument`.
-std::string path_after_new_line(std::string_view argument);
+// `argument` follows the one save --json writes (the two it compares with `diff`).
+std::string json_path_after_line(std::string_view argument, bool diff);
+// Says that `option` and `other` were given together, and do not go together.
+std::string options_clash_line(const Option& option, const Option& other);
+// --diff given fewer than two saves, counting those of its list.
+std::string too_few_to_compare_line();
+
+// Why a save of a batch or a chain is refused: it is the standard output (or, with `error`, the
+// standard error) that the records go to.
+std::string standard_stream_line(std::string_view path, bool error);
+// The list of saves named `list` cannot be opened.
+std::string list_open_failure_line(std::string_view list, int error_number);
+// A path in the list is longer than `limit` bytes, and is skipped; `start` is its beginning.
+std::string path_too_long_line(std::string_view list, std::string_view start, std::size_t limit);
+
+// A line's reason, as a record of a refused save carries it: without the program's name before
+// it and the line end after it.
+std::string_view reason_of(std::string_view line);
+
+// --watch's save followed by `argument`.
+std::string watch_path_after_save_line(std::string_view argument);
 
 }  // namespace grimspire

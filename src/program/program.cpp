@@ -10,9 +10,11 @@
 #include "comparison/comparison.hpp"
 #include "error_lines.hpp"
 #include "json/json_dump.hpp"
+#include "run_steps.hpp"
 #include "sandbox/sandbox.hpp"
 #include "screens/screens.hpp"
 #include "text/layout.hpp"
+#include "watch_mode.hpp"
 
 namespace grimspire {
 namespace {
@@ -24,7 +26,8 @@ constexpr std::string_view NO_SAVE_PATH_MESSAGE = "I need a file name, doofus!\n
 constexpr std::string_view OPEN_FAILURE_MESSAGE =
     "Error: couldn't open the indicated input file.\n\n";
 
-// What the options and the failed writes add goes to standard error, as Unix tools do.
+}  // namespace
+
 void write_to_error(OutputSink& error, std::string_view message) {
     try {
         error.write_all(message);
@@ -32,6 +35,39 @@ void write_to_error(OutputSink& error, std::string_view message) {
         // Nowhere left to say it; the status still tells.
     }
 }
+
+// Anything but a regular file is refused, with the message that a file that cannot be positioned
+// gives. What the open found out is known before the sandbox is entered.
+std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::string& path) {
+    if (opened.open_error != 0) {
+        return Refusal{std::string(OPEN_FAILURE_MESSAGE),
+                       open_failure_line(path, opened.open_error)};
+    }
+    // A path refused for what it names is not opened, and has no error of an open.
+    if (opened.kind != FileKind::Regular) {
+        return Refusal{seek_failure(0).message, refused_kind_line(path, opened.kind)};
+    }
+    if (opened.replaced || !opened.file) {
+        return Refusal{std::string(OPEN_FAILURE_MESSAGE), replaced_while_opened_line(path)};
+    }
+    return std::nullopt;
+}
+
+// The real program holds nothing its parent left open once its saves are open: the saves are
+// opened first, so that a path such as /dev/fd/N names what the parent handed down, and every
+// other descriptor above standard error is closed before a byte is read. A run in a test's or the
+// fuzzer's process closes nothing of its host's.
+void close_inherited_keeping(Confinement confinement, std::span<const int> kept) {
+    if (confinement == Confinement::Sandbox) {
+        sandbox::close_inherited_descriptors(kept);
+    }
+}
+
+ScreenWidth screens_width(const CommandLine& command) {
+    return command.width ? ScreenWidth::given(*command.width) : ScreenWidth::terminal();
+}
+
+namespace {
 
 int report_write_failure(OutputSink& error, const WriteFailure& failure) {
     write_to_error(error, write_failure_line(failure.error_number));
@@ -70,6 +106,20 @@ bool confine(const DescriptorSaveFile& save_file, Confinement confinement, Outpu
     return false;
 }
 
+// The line --version adds to the version: what of the sandbox the kernel offers, the Landlock ABI
+// and seccomp filters, and whether this build uses them.
+std::string sandbox_line() {
+    const int abi = sandbox::landlock_abi();
+    std::string line = "sandbox: Landlock ";
+    line += abi > 0 ? "ABI " + std::to_string(abi) : std::string("none");
+    line += sandbox::seccomp_filters_available() ? ", seccomp filters available"
+                                                 : ", seccomp filters not available";
+    if (!GRIMSPIRE_SANDBOX) {
+        line += " (not used by this build)";
+    }
+    return line + "\n";
+}
+
 // The screens' own message goes to standard output, as the menus do, laid out as their screens
 // are; the reason, for whoever reads standard error, after it.
 int report_load_failure(Console& console, OutputSink& error, std::string_view name,
@@ -84,37 +134,11 @@ int report_load_failure(Console& console, OutputSink& error, std::string_view na
     return 1;
 }
 
-// Why a save file cannot be loaded before a byte of it is read: the menus' own message and the
-// line for standard error. Anything but a regular file is refused, with the message that a file
-// that cannot be positioned gives. What the open found out is known before the sandbox is entered.
-struct Refusal {
-    std::string screen_message;
-    std::string reason;
-};
-
-std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::string& path) {
-    if (opened.open_error != 0) {
-        return Refusal{std::string(OPEN_FAILURE_MESSAGE),
-                       open_failure_line(path, opened.open_error)};
-    }
-    // A path refused for what it names is not opened, and has no error of an open.
-    if (opened.kind != FileKind::Regular) {
-        return Refusal{seek_failure(0).message, refused_kind_line(path, opened.kind)};
-    }
-    if (opened.replaced || !opened.file) {
-        return Refusal{std::string(OPEN_FAILURE_MESSAGE), replaced_while_opened_line(path)};
-    }
-    return std::nullopt;
-}
-
 // The real program holds nothing its parent left open once its saves are open: the saves are
 // opened first, so that a path such as /dev/fd/N names what the parent handed down, and every
 // other descriptor above standard error is closed before a byte is read. A run in a test's or the
 // fuzzer's process closes nothing of its host's.
 void close_inherited(Confinement confinement, std::initializer_list<const OpenedSaveFile*> saves) {
-    if (confinement != Confinement::Sandbox) {
-        return;
-    }
     std::array<int, sandbox::MAX_KEPT_DESCRIPTORS> kept{};
     std::size_t count = 0;
     for (const OpenedSaveFile* save : saves) {
@@ -122,7 +146,7 @@ void close_inherited(Confinement confinement, std::initializer_list<const Opened
             kept[count++] = save->file->descriptor();
         }
     }
-    sandbox::close_inherited_descriptors(std::span<const int>(kept.data(), count));
+    close_inherited_keeping(confinement, std::span<const int>(kept.data(), count));
 }
 
 // A save file the run opened, under the path it was named by.
@@ -239,12 +263,6 @@ struct Opening {
     std::optional<int> ended;
 };
 
-// The width the menus and the comparison's text are laid out for: the one given, or the
-// terminal's.
-ScreenWidth screens_width(const CommandLine& command) {
-    return command.width ? ScreenWidth::given(*command.width) : ScreenWidth::terminal();
-}
-
 Opening open_to_read(const CommandLine& command, OutputSink& output, OutputSink& error,
                      Confinement confinement, bool menus) {
     const std::string& path = command.argument;
@@ -353,9 +371,10 @@ int run_json_dump(SaveFile& save_file, OutputSink& output, OutputSink& error,
 int run_inspector(const std::vector<std::string>& arguments, InputSource& input, OutputSink& output,
                   OutputSink& error, Confinement confinement) {
     const CommandLine command = parse_command_line(arguments);
-    const bool opens_saves = command.action == CommandLine::Action::Menus ||
-                             command.action == CommandLine::Action::JsonDump ||
-                             command.action == CommandLine::Action::Compare;
+    using enum CommandLine::Action;
+    const bool opens_saves = command.action == Menus || command.action == JsonDump ||
+                             command.action == Compare || command.action == Batch ||
+                             command.action == Watch;
     if (!opens_saves) {
         close_inherited(confinement, {});
     }
@@ -367,7 +386,7 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
         case CommandLine::Action::Help:
             return write_whole(output, error, USAGE_TEXT, 0);
         case CommandLine::Action::Version:
-            return write_whole(output, error, VERSION_LINE, 0);
+            return write_whole(output, error, std::string(VERSION_LINE) + sandbox_line(), 0);
         case CommandLine::Action::NoSavePath: {
             const int status = write_whole(output, error, NO_SAVE_PATH_MESSAGE, 1);
             write_to_error(error, usage_error_line("no save file named"));
@@ -379,7 +398,12 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
             return report_usage_error(
                 error, usage_error_line("option '--json' needs the path of a save file"));
         case CommandLine::Action::Compare:
-            return compare_files(command, output, error, confinement);
+            if (command.paths.size() == 2 && !command.saves_from) {
+                return compare_files(command, output, error, confinement);
+            }
+            return run_chain(command, input, output, error, confinement);
+        case CommandLine::Action::Batch:
+            return run_batch(command, input, output, error, confinement);
         case CommandLine::Action::OptionOutsideMode:
             return report_usage_error(error,
                                       option_outside_mode_line(*command.option, command.chooser));
@@ -393,8 +417,23 @@ int run_inspector(const std::vector<std::string>& arguments, InputSource& input,
         case CommandLine::Action::DiffWithoutPaths:
             return report_usage_error(
                 error, usage_error_line("option '--diff' needs two save files, OLD and NEW"));
-        case CommandLine::Action::DiffPathAfterNew:
-            return report_usage_error(error, path_after_new_line(command.argument));
+        case CommandLine::Action::JsonPathAfter:
+            return report_usage_error(
+                error, json_path_after_line(command.argument, command.chooser != nullptr));
+        case CommandLine::Action::OptionsClash:
+            return report_usage_error(error, options_clash_line(*command.option, *command.chooser));
+        case CommandLine::Action::NullWithoutList:
+            return report_usage_error(error,
+                                      usage_error_line("option '--null' needs '--saves-from'"));
+        case CommandLine::Action::Watch:
+            return watch_save(
+                {command.argument, command.json_lines, command.files, screens_width(command)},
+                output, error, confinement);
+        case CommandLine::Action::WatchWithoutPath:
+            return report_usage_error(
+                error, usage_error_line("option '--watch' needs the path of a save file"));
+        case CommandLine::Action::WatchPathAfterSave:
+            return report_usage_error(error, watch_path_after_save_line(command.argument));
     }
     return USAGE_ERROR_STATUS;  // every action returns above
 }

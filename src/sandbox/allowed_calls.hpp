@@ -9,8 +9,8 @@
 
 namespace grimspire::sandbox {
 
-// Names a value an argument is compared with; the save files' descriptors and the process id are
-// known only when the filter is installed.
+// Names a value an argument is compared with; the save files' descriptors, the list's, the flags
+// a further save is opened with and the process id are known only when the filter is installed.
 enum class Value : std::uint8_t {
     StandardInput,
     StandardOutput,
@@ -18,8 +18,13 @@ enum class Value : std::uint8_t {
     SaveFile,
     SecondSaveFile,  // names the other of the two a comparison reads, or the only save file
     ThisProcess,
+    PathList,           // names the list of paths a run reads, or standard input where it has none
+    SaveOpenFlags,      // names the exact flags of open(2) each further save is opened with
     FutexWakePrivate,   // names futex's operation that only wakes threads of this process
     WindowSizeRequest,  // names ioctl's request for a terminal's size, TIOCGWINSZ
+    SetFileFlags,       // names fcntl's command F_SETFL
+    MonotonicClock,     // names the clock CLOCK_MONOTONIC
+    RealtimeClock,      // names the clock CLOCK_REALTIME
 };
 
 struct Condition {
@@ -28,6 +33,7 @@ struct Condition {
         ArgumentIsOneOf,  // holds when argument `argument` is one of `values`
         ArgumentLacks,    // holds when argument `argument` has none of `bits`
         ArgumentMasked,   // holds when argument `argument`, masked by `bits`, is `masked_value`
+        ArgumentAbove,    // holds when argument `argument`, read as unsigned, is above `bits`
     };
     Kind kind = Kind::Any;
     // Arguments are compared in their low 32 bits, all the kernel reads of a descriptor, a process
@@ -73,11 +79,45 @@ constexpr Condition argument_masked_is(unsigned argument, std::uint32_t mask,
     return {Condition::Kind::ArgumentMasked, argument, {}, 0, mask, masked_value};
 }
 
+// Gives the last descriptor that a run may not treat as its own: those above it were opened by
+// the run itself, its inherited ones being closed before it is confined. Read as unsigned, the
+// AT_FDCWD of the calls that take a folder's descriptor lies above it too.
+inline constexpr std::uint32_t STANDARD_ERROR = 2;
+constexpr Condition argument_is_own_descriptor(unsigned argument) {
+    return {Condition::Kind::ArgumentAbove, argument, {}, 0, STANDARD_ERROR, 0};
+}
+
+// The runs a filter is built for: each allowed call names those that make it.
+enum class Run : std::uint8_t {
+    SavesOpened = 1 << 0,  // the menus, the dump and a comparison of two: their saves are open
+    FurtherSaves =
+        1 << 1,      // a list of saves or a chain of comparisons, which opens them one by one
+    Watch = 1 << 2,  // --watch, which opens each new version of its save beneath its folder
+};
+inline constexpr std::uint8_t EVERY_RUN = static_cast<std::uint8_t>(Run::SavesOpened) |
+                                          static_cast<std::uint8_t>(Run::FurtherSaves) |
+                                          static_cast<std::uint8_t>(Run::Watch);
+constexpr std::uint8_t only(Run run) {
+    return static_cast<std::uint8_t>(run);
+}
+
 struct AllowedCall {
-    std::uint32_t number;  // is the system call's number on this machine
-    const char* name;      // is spelt as strace shows it
+    std::uint32_t number = 0;       // is the system call's number on this machine
+    std::uint8_t runs = EVERY_RUN;  // the runs that make it, as bits of Run
+    const char* name = "";          // is spelt as strace shows it
     Conditions conditions;
-    const char* reason;  // says what of the program needs it, and why no more is allowed
+    const char* reason = "";  // says what of the program needs it, and why no more is allowed
+
+    constexpr AllowedCall() = default;
+    // Lists a call, made by every run unless `only_in` says which.
+    constexpr AllowedCall(std::uint32_t call_number, const char* call_name,
+                          Conditions call_conditions, const char* why,
+                          std::uint8_t only_in = EVERY_RUN)
+        : number(call_number),
+          runs(only_in),
+          name(call_name),
+          conditions(call_conditions),
+          reason(why) {}
 };
 
 }  // namespace grimspire::sandbox

@@ -2,10 +2,12 @@
 // compiling: the program only copies it and writes in the values known at run time.
 #pragma once
 
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/futex.h>
 #include <linux/seccomp.h>
 #include <sys/ioctl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -24,11 +26,12 @@ namespace grimspire::sandbox {
 // and allowed_calls.cpp then does not compile. The kernel's work to take a filter in grows with
 // its length (bench/run.py measures the start-up), so the room stays close to what the list needs.
 inline constexpr std::size_t MAX_CALLS = 32;
-inline constexpr std::size_t MAX_FILTER_LENGTH = 64;
+inline constexpr std::size_t MAX_FILTER_LENGTH = 80;
 inline constexpr std::size_t MAX_PATCHES = 8;
 
-// A patch marks an instruction whose constant is one of this run's save file descriptors or its
-// process id, which the sandbox writes in as it installs the filter.
+// A patch marks an instruction whose constant is one of this run's values (a save file's
+// descriptor, the list's, the flags a save is opened with, the process id), which the sandbox
+// writes in as it installs the filter.
 struct Patch {
     std::uint8_t at;
     Value value;
@@ -41,26 +44,43 @@ struct Filter {
     std::size_t patch_count = 0;
 };
 
-// These give the allow-list and the filter made of it while compiling. They are defined beside
-// the list, in allowed_calls.cpp, on a machine whose calls it knows.
-std::span<const AllowedCall> allow_list();
-std::span<const sock_filter> allow_list_code();
-std::span<const Patch> allow_list_patches();
+// These give a run's allow-list and the filter made of it while compiling. They are defined
+// beside the list, in allowed_calls.cpp, on a machine whose calls it knows.
+std::span<const AllowedCall> allow_list(Run run);
+std::span<const sock_filter> allow_list_code(Run run);
+std::span<const Patch> allow_list_patches(Run run);
 
 // RunValues holds what the values known only at run time are in this run.
 struct RunValues {
     std::uint32_t save_file;
     std::uint32_t second_save_file;  // repeats the save file's where the run reads only one
     std::uint32_t this_process;
+    std::uint32_t path_list = 0;  // standard input's where the run reads no list
+    std::uint32_t save_open_flags = 0;
 };
 
 // Writes this run's `values` into `code`, a copy of a filter whose `patches` say where.
 constexpr void write_run_values(std::span<sock_filter> code, std::span<const Patch> patches,
                                 const RunValues& values) {
     for (const Patch& patch : patches) {
-        code[patch.at].k = patch.value == Value::SaveFile         ? values.save_file
-                           : patch.value == Value::SecondSaveFile ? values.second_save_file
-                                                                  : values.this_process;
+        std::uint32_t& k = code[patch.at].k;
+        switch (patch.value) {
+            case Value::SaveFile:
+                k = values.save_file;
+                break;
+            case Value::SecondSaveFile:
+                k = values.second_save_file;
+                break;
+            case Value::PathList:
+                k = values.path_list;
+                break;
+            case Value::SaveOpenFlags:
+                k = values.save_open_flags;
+                break;
+            default:
+                k = values.this_process;
+                break;
+        }
     }
 }
 
@@ -171,7 +191,7 @@ class Assembler {
 // every run.
 constexpr bool is_run_value(Value value) {
     return value == Value::SaveFile || value == Value::SecondSaveFile ||
-           value == Value::ThisProcess;
+           value == Value::ThisProcess || value == Value::PathList || value == Value::SaveOpenFlags;
 }
 constexpr std::uint32_t constant_value(Value value) {
     switch (value) {
@@ -185,9 +205,17 @@ constexpr std::uint32_t constant_value(Value value) {
             return FUTEX_WAKE | FUTEX_PRIVATE_FLAG;
         case Value::WindowSizeRequest:
             return TIOCGWINSZ;
+        case Value::SetFileFlags:
+            return F_SETFL;
+        case Value::MonotonicClock:
+            return CLOCK_MONOTONIC;
+        case Value::RealtimeClock:
+            return CLOCK_REALTIME;
         case Value::SaveFile:
         case Value::SecondSaveFile:
         case Value::ThisProcess:
+        case Value::PathList:
+        case Value::SaveOpenFlags:
             break;
     }
     return std::numeric_limits<std::uint32_t>::max();
@@ -202,6 +230,12 @@ constexpr void check_condition(Assembler& code, const Condition& condition, bool
         const std::size_t at = code.compare(BPF_JSET, condition.bits);
         code.when_true(at, {Target::Kill});
         code.when_false(at, last ? Target{Target::Allow} : Target{Target::Instruction, at + 1});
+        return;
+    }
+    if (condition.kind == Condition::Kind::ArgumentAbove) {
+        const std::size_t at = code.compare(BPF_JGT, condition.bits);
+        code.when_true(at, last ? Target{Target::Allow} : Target{Target::Instruction, at + 1});
+        code.when_false(at, {Target::Kill});
         return;
     }
     if (condition.kind == Condition::Kind::ArgumentMasked) {

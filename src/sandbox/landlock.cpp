@@ -54,8 +54,13 @@ constexpr std::uint64_t NET_CONNECT_TCP = 1ULL << 1;
 constexpr std::uint64_t SCOPE_ABSTRACT_UNIX_SOCKET = 1ULL << 0;
 constexpr std::uint64_t SCOPE_SIGNAL = 1ULL << 1;
 
-// The newest ABI whose rights this program knows; a newer kernel still takes a ruleset of these.
+// The newest ABI whose rights this program knows by name. A newer kernel may know more rights;
+// each kind's are numbered on from the known ones without a gap, so the kernel is asked about
+// each next one until it refuses it.
 constexpr int NEWEST_KNOWN_ABI = 6;
+constexpr std::uint64_t FS_NEWEST_KNOWN = FS_IOCTL_DEV;
+constexpr std::uint64_t NET_NEWEST_KNOWN = NET_CONNECT_TCP;
+constexpr std::uint64_t SCOPE_NEWEST_KNOWN = SCOPE_SIGNAL;
 
 // The kernel's struct landlock_ruleset_attr as of ABI 6. An older kernel takes it too, as long as
 // the members it does not know are 0.
@@ -72,26 +77,57 @@ struct __attribute__((packed)) PathBeneath {
 };
 static_assert(sizeof(PathBeneath) == 12);
 
-RulesetAttributes handled_by(int abi) {
+// Gives the rights after `newest_known` in `member` that the kernel takes, asking it about one
+// at a time.
+std::uint64_t newer_rights(std::uint64_t RulesetAttributes::*member, std::uint64_t newest_known) {
+    std::uint64_t newer = 0;
+    for (std::uint64_t right = newest_known << 1; right != 0; right <<= 1) {
+        RulesetAttributes only_this{0, 0, 0};
+        only_this.*member = right;
+        const long ruleset = syscall(CREATE_RULESET, &only_this, sizeof only_this, 0U);
+        if (ruleset < 0) {
+            break;
+        }
+        close(static_cast<int>(ruleset));
+        newer |= right;
+    }
+    return newer;
+}
+
+// Gives every right of the kernel's `abi`, the rights to files newer than this program knows
+// apart in `newer_fs`.
+RulesetAttributes handled_by(int abi, std::uint64_t& newer_fs) {
     RulesetAttributes handled{FS_ABI_1, 0, 0};
     if (abi >= 2) handled.handled_access_fs |= FS_REFER;
     if (abi >= 3) handled.handled_access_fs |= FS_TRUNCATE;
     if (abi >= 4) handled.handled_access_net = NET_BIND_TCP | NET_CONNECT_TCP;
     if (abi >= 5) handled.handled_access_fs |= FS_IOCTL_DEV;
     if (abi >= 6) handled.scoped = SCOPE_ABSTRACT_UNIX_SOCKET | SCOPE_SIGNAL;
+    newer_fs = 0;
+    if (abi > NEWEST_KNOWN_ABI) {
+        newer_fs = newer_rights(&RulesetAttributes::handled_access_fs, FS_NEWEST_KNOWN);
+        handled.handled_access_fs |= newer_fs;
+        handled.handled_access_net |=
+            newer_rights(&RulesetAttributes::handled_access_net, NET_NEWEST_KNOWN);
+        handled.scoped |= newer_rights(&RulesetAttributes::scoped, SCOPE_NEWEST_KNOWN);
+    }
     return handled;
 }
 
-// Gives 0, or the errno of a failed call, having closed `ruleset` in either case.
-int restrict_by(int ruleset, Opening opening) {
+// Gives 0, or the errno of a failed call, having closed `ruleset` in either case. Where files
+// are opened for reading, the rights to files newer than this program knows are granted with the
+// reading, so that a newer kernel refuses none of what these runs do; where nothing is opened
+// they stay refused with every other.
+int restrict_by(int ruleset, Opening opening, const char* folder, std::uint64_t newer_fs) {
     int error_number = 0;
-    if (opening == Opening::ReadOnlyAnywhere) {
-        // O_PATH opens the root for naming it in the rule only: nothing is read through it.
-        const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (opening != Opening::Nothing) {
+        // O_PATH opens the folder for naming it in the rule only: nothing is read through it.
+        const int root = open(opening == Opening::ReadOnlyBeneath ? folder : "/",
+                              O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (root < 0) {
             error_number = errno;
         } else {
-            const PathBeneath rule{FS_READ_FILE, root};
+            const PathBeneath rule{FS_READ_FILE | newer_fs, root};
             if (syscall(ADD_RULE, ruleset, RULE_PATH_BENEATH, &rule, 0U) != 0) {
                 error_number = errno;
             }
@@ -107,17 +143,18 @@ int restrict_by(int ruleset, Opening opening) {
 
 }  // namespace
 
-int restrict_self(Opening opening) {
+int restrict_self(Opening opening, const char* folder) {
     const int abi = landlock_abi();
     if (abi <= 0) {
         return 0;
     }
-    const RulesetAttributes handled = handled_by(abi < NEWEST_KNOWN_ABI ? abi : NEWEST_KNOWN_ABI);
+    std::uint64_t newer_fs = 0;
+    const RulesetAttributes handled = handled_by(abi, newer_fs);
     const long ruleset = syscall(CREATE_RULESET, &handled, sizeof handled, 0U);
     if (ruleset < 0) {
         return errno;
     }
-    return restrict_by(static_cast<int>(ruleset), opening);
+    return restrict_by(static_cast<int>(ruleset), opening, folder, newer_fs);
 }
 
 }  // namespace landlock
@@ -137,7 +174,7 @@ int landlock_abi() {
 namespace grimspire::sandbox {
 namespace landlock {
 
-int restrict_self(Opening) {
+int restrict_self(Opening, const char*) {
     return 0;
 }
 

@@ -6,10 +6,12 @@
 
 namespace grimspire::sandbox::landlock {
 
-// What the process may still open once restricted: nothing, or any file for reading only.
+// What the process may still open once restricted: nothing, any file for reading only, or for
+// reading only the files beneath one folder.
 enum class Opening : std::uint8_t {
     Nothing,
     ReadOnlyAnywhere,
+    ReadOnlyBeneath,
 };
 
 // Restricts the process, for the rest of its life, to `opening`, with every right of the running
@@ -18,6 +20,7 @@ enum class Opening : std::uint8_t {
 // abstract socket reached outside the process. The caller has made sure the process can gain no
 // privileges (PR_SET_NO_NEW_PRIVS). Gives 0, or the errno of the call that failed; 0 also where
 // the kernel has no Landlock, which then restricts nothing.
-int restrict_self(Opening opening);
+// With ReadOnlyBeneath, `folder` names the folder.
+int restrict_self(Opening opening, const char* folder = nullptr);
 
 }  // namespace grimspire::sandbox::landlock

@@ -144,11 +144,33 @@ OpenedSaveFile open_save_file(const char* path) {
 }
 
 // A descriptor that fstat cannot look at is closed: nothing written to it arrives anywhere.
-bool may_be_file(int descriptor, const FileIdentity& file) {
+DescriptorFile look_at_descriptor(int descriptor) {
     struct stat status {};
-    return fstat(descriptor, &status) == 0 &&
-           static_cast<std::uint64_t>(status.st_dev) == file.device &&
-           static_cast<std::uint64_t>(status.st_ino) == file.inode;
+    if (fstat(descriptor, &status) != 0) {
+        return {};
+    }
+    return {true, identity_of(status)};
+}
+
+bool may_be_file(const DescriptorFile& descriptor, const FileIdentity& file) {
+    return descriptor.on_disk &&
+           (!descriptor.identity || (descriptor.identity->device == file.device &&
+                                     descriptor.identity->inode == file.inode));
+}
+
+bool may_be_file(int descriptor, const FileIdentity& file) {
+    return may_be_file(look_at_descriptor(descriptor), file);
+}
+
+int open_list_file(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        errno = EISDIR;
+        return -1;
+    }
+    return descriptor;
 }
 
 }  // namespace grimspire

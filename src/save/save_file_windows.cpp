@@ -2,6 +2,7 @@
 // save_file_posix.cpp is the POSIX form.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -248,18 +249,37 @@ OpenedSaveFile open_save_file(const char* path) {
 // A descriptor without a handle, or with one to something other than a disk file (a console, a
 // pipe, NUL), writes into no file. A disk file that neither call identifies may be any, this one
 // too.
-bool may_be_file(int descriptor, const FileIdentity& file) {
+DescriptorFile look_at_descriptor(int descriptor) {
     if (descriptor < 0) {
-        return false;
+        return {};
     }
     // The runtime hands the handle out as an integer.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
-        return false;
+        return {};
     }
-    const std::optional<FileIdentity> identity = identity_of(handle);
-    return !identity || same_file(*identity, file);
+    return {true, identity_of(handle)};
+}
+
+bool may_be_file(const DescriptorFile& descriptor, const FileIdentity& file) {
+    return descriptor.on_disk && (!descriptor.identity || same_file(*descriptor.identity, file));
+}
+
+bool may_be_file(int descriptor, const FileIdentity& file) {
+    return may_be_file(look_at_descriptor(descriptor), file);
+}
+
+int open_list_file(const char* path) {
+    const int descriptor = _wopen(wide_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    struct _stat64 status {};
+    if (descriptor >= 0 && _fstat64(descriptor, &status) == 0 &&
+        (status.st_mode & _S_IFMT) == _S_IFDIR) {
+        _close(descriptor);
+        errno = EISDIR;
+        return -1;
+    }
+    return descriptor;
 }
 
 }  // namespace grimspire

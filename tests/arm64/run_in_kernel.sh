@@ -97,7 +97,12 @@ if grep -E '^\[  SKIPPED \] [^ ]+ \(' "$log"; then
 fi
 for required in SandboxTest.OfEveryCallNumberOnlyThoseListedGetThrough \
   SandboxTest.OfEveryAArch32CallNumberNoneGetsThrough \
+  SandboxTest.OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse \
+  LandlockTest.RefusesEveryRightOfTheKernelsAbiButReadingWhatTheRunMayRead \
   ConfinementTest.UnderTheFilterARunShowsExactlyWhatItShowsWithout; do
   grep -q "^\[       OK \] $required " "$log" || fail "$required did not pass in the kernel"
 done
+# The Landlock test checks the rights of the ABI it finds: that kernel must offer one.
+grep -E '^\[ landlock \] this kernel offers Landlock ABI [1-9]' "$log" ||
+  fail "the kernel offers no Landlock, so its rights were not checked there"
 echo "-- Passed in the aarch64 kernel: $(grep -c '^\[       OK \]' "$log") tests, none skipped"

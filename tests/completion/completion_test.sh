@@ -53,17 +53,24 @@ expect() {
 
 everything=(-dash.sav "-my dash.sav" demo.sav "it's.sav" "my save.sav" "old saves" other.sav saves
     'say "hi".sav')
-expect grimspire-inspect - :: -- --diff --files --help --json --version --width -h
-expect grimspire-inspect --j :: --json
-expect grimspire-inspect --json -- :: -- --diff --files --help --json --version --width
+expect grimspire-inspect - :: -- --csv --diff --files --help --json --jsonl --null --saves-from \
+    --version --watch --width -h
+expect grimspire-inspect --j :: --json --jsonl
+expect grimspire-inspect --json -- :: -- --csv --diff --files --help --json --jsonl --null \
+    --saves-from --version --watch --width
+expect grimspire-inspect --jsonl --saves-from o :: "old saves" other.sav
+expect grimspire-inspect --csv --saves-from other.sav --n :: --null
+expect grimspire-inspect --csv --saves-from other.sav d :: demo.sav
 expect grimspire-inspect --d :: --diff
+expect grimspire-inspect --wa :: --watch
+expect grimspire-inspect --watch --files 1,1 d :: demo.sav
 expect grimspire-inspect --diff --files 2, :: 2,1 2,2 2,3 2,4 2,5 2,6 2,7 2,8
-expect grimspire-inspect --diff --files 1,2 --j :: --json
+expect grimspire-inspect --diff --files 1,2 --j :: --json --jsonl
 expect grimspire-inspect --diff --files 1,2 d :: demo.sav
 expect grimspire-inspect --width "" :: 40 50 60 80
 expect grimspire-inspect --width 5 :: 50
 expect grimspire-inspect --width 50 d :: demo.sav
-expect grimspire-inspect --diff --width 60 --j :: --json
+expect grimspire-inspect --diff --width 60 --j :: --json --jsonl
 expect grimspire-inspect --diff demo.sav o :: "old saves" other.sav
 expect grimspire-inspect --diff -- demo.sav - :: -dash.sav "-my dash.sav"
 expect grimspire-inspect d :: demo.sav

@@ -142,7 +142,8 @@ TEST(ManPageTest, DescribesTheStatusOfEveryWayTheProgramEnds) {
 
 // The manual page's names of the operands, italic there, against the help's, in capitals.
 const std::map<std::string, std::string> OPERANDS = {
-    {"save-file", "SAVE"}, {"old", "OLD"}, {"new", "NEW"}, {"K", "K"}, {"L", "L"}, {"N", "N"}};
+    {"save-file", "SAVE"}, {"old", "OLD"}, {"new", "NEW"}, {"K", "K"}, {"L", "L"}, {"N", "N"},
+    {"file", "FILE"}};
 
 // The arguments of a macro line: words, or the text between double quotes.
 std::vector<std::string> macro_arguments(const std::string& text) {
@@ -284,7 +285,16 @@ std::vector<std::string> options_of(unsigned mode) {
 // and each line names exactly the options that belong to its mode, with their values' names.
 TEST(ManPageTest, EachUsageLineNamesTheOptionsOfItsMode) {
     const std::string help = run_with_arguments({"--help"}, "").output;
-    const std::vector<std::string> usage = lines_of(help.substr(0, help.find("\n\n")));
+    // A usage line too long for the help goes on over the lines indented under it.
+    const std::string indent(std::string_view("       grimspire-inspect ").size(), ' ');
+    std::vector<std::string> usage;
+    for (const std::string& line : lines_of(help.substr(0, help.find("\n\n")))) {
+        if (line.starts_with(indent) && !usage.empty()) {
+            usage.back() += line.substr(indent.size() - 1);
+        } else {
+            usage.push_back(line);
+        }
+    }
     std::vector<std::string> synopsis;
     std::vector<std::string> synopsis_line;
     for (const std::string& line : section("SYNOPSIS")) {

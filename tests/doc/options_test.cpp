@@ -183,7 +183,7 @@ struct HelpRow {
 
 std::vector<HelpRow> help_option_rows(const std::string& help) {
     const std::string heading =
-        "\nOptions (they stand before SAVE; arguments after SAVE are ignored):\n";
+        "\nOptions (they stand before the paths; the menus ignore what follows SAVE):\n";
     const auto start = help.find(heading);
     if (start == std::string::npos) return {};
     const auto at = start + heading.size();

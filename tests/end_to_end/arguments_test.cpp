@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "sandbox/sandbox.hpp"
 #include "support/inspector_process.hpp"
 #include "support/session_runner.hpp"
 
@@ -94,7 +95,7 @@ std::string unknown_option(const std::string& option) {
 
 const std::string JSON_WITHOUT_PATH = usage_error("option '--json' needs the path of a save file");
 const std::string FILES_NEEDED = "option '--files' needs K,L: two file numbers from 1 to 8";
-const std::string FILES_WITHOUT_DIFF = usage_error("option '--files' needs '--diff'");
+const std::string FILES_WITHOUT_DIFF = usage_error("option '--files' needs '--diff' or '--watch'");
 const std::string FILES_TWICE = usage_error("option '--files' is given twice");
 const std::string DIFF_WITHOUT_PATHS =
     usage_error("option '--diff' needs two save files, OLD and NEW");
@@ -106,8 +107,24 @@ const std::string WIDTH_NEEDED = "option '--width' needs N: a number of columns,
 std::string bad_width(const std::string& value) {
     return usage_error(WIDTH_NEEDED + ", not '" + value + "'");
 }
-std::string path_after_new(const std::string& argument) {
-    return usage_error("option '--diff' takes two save files, and '" + argument + "' follows them");
+std::string json_path_after(const std::string& argument) {
+    return usage_error("option '--json' takes one save file, and '" + argument +
+                       "' follows it; '--jsonl' takes many");
+}
+std::string json_with_diff_path_after(const std::string& argument) {
+    return usage_error("option '--json' with '--diff' compares two save files, and '" + argument +
+                       "' follows them; '--jsonl' compares a chain");
+}
+std::string does_not_go(const std::string& option, const std::string& other) {
+    return usage_error("option '" + option + "' does not go with '" + other + "'");
+}
+const std::string SAVES_FROM_NEEDED =
+    "option '--saves-from' needs FILE: a file that lists the saves, or - for standard input";
+// The heading of the pair of a chain that compares the demo save with itself.
+const std::string PAIR_HEADING = "==> 'demo.sav' -> 'demo.sav' <==\n";
+// The header row --csv writes first, made without the command line under test.
+std::string csv_header_row() {
+    return run_with_arguments({"--csv"}, "").output;
 }
 const std::string NO_FILE_NAME = "I need a file name, doofus!\n\n";
 const std::string NO_FILE_NAMED = usage_error("no save file named");
@@ -115,7 +132,15 @@ const std::string OPEN_FAILURE = "Error: couldn't open the indicated input file.
 const std::string NO_SUCH_FILE = ": No such file or directory";
 // What a file that cannot be positioned shows, and anything that is not a regular file.
 const std::string NOT_A_FILE = "Error: couldn't seek to position for savefile 0\n";
-const std::string VERSION_LINE = "grimspire-inspect " GRIMSPIRE_PROJECT_VERSION "\n";
+// --version's text: the version, then what of the sandbox this kernel offers, as the sandbox's own
+// door finds it, and whether the program uses it.
+const std::string VERSION_LINE =
+    "grimspire-inspect " GRIMSPIRE_PROJECT_VERSION "\nsandbox: Landlock " +
+    (sandbox::landlock_abi() > 0 ? "ABI " + std::to_string(sandbox::landlock_abi())
+                                 : std::string("none")) +
+    (sandbox::seccomp_filters_available() ? ", seccomp filters available"
+                                          : ", seccomp filters not available") +
+    (GRIMSPIRE_SANDBOX ? "" : " (not used by this build)") + "\n";
 
 // The texts the rows expect, each made without the command line under test.
 std::string usage_text() {
@@ -199,7 +224,9 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--version", "--help"}, {VERSION_LINE, "", 0}},
         // The dump: its failures on standard error alone, and only as the program's lines.
         {{"--json", "demo.sav"}, {dump, "", 0}},
-        {{"--json", "demo.sav", "--bogus"}, {dump, ignoring("--bogus"), 0}},
+        // One save: what follows it is refused, naming the option that takes more.
+        {{"--json", "demo.sav", "--bogus"}, {"", json_path_after("--bogus"), 2}},
+        {{"--json", "demo.sav", "played.sav"}, {"", json_path_after("played.sav"), 2}},
         {{"--json", "--json", "demo.sav"}, {dump, "", 0}},
         {{"--json", "-"}, {dump, "", 0}},
         {{"--json", "--", "-dash.sav"}, {dump, "", 0}},
@@ -214,8 +241,9 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--json", "--diff", "--", "demo.sav", "played.sav"}, {played_on_json, "", 1}},
         {{"--diff", "--files", "1,2", "demo.sav", "demo.sav"}, {files_1_2, "", 1}},
         {{"--files", "1,2", "--diff", "demo.sav", "demo.sav"}, {files_1_2, "", 1}},
-        // Options stand before the paths: after OLD, "--" is NEW.
-        {{"--diff", "demo.sav", "--", "demo.sav"}, {"", path_after_new("demo.sav"), 2}},
+        // Options stand before the paths: after OLD, "--" is NEW, and a third path makes a chain.
+        {{"--diff", "demo.sav", "--", "demo.sav"},
+         {"", says("cannot open '--'" + NO_SUCH_FILE), 2}},
         {{"--diff", "--files", "5,5", "--", "-dash.sav", "-"}, {"Nothing differs.\n", "", 0}},
         {{"--diff", "missing.sav", "demo.sav"},
          {"", says("cannot open 'missing.sav'" + NO_SUCH_FILE), 2}},
@@ -236,7 +264,8 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--diff", "--files", "1,0", "demo.sav", "demo.sav"}, {"", bad_files("1,0"), 2}},
         {{"--diff", "--files", "12", "demo.sav", "demo.sav"}, {"", bad_files("12"), 2}},
         {{"--diff", "--files", "1,2,3", "demo.sav", "demo.sav"}, {"", bad_files("1,2,3"), 2}},
-        {{"--diff", "demo.sav", "demo.sav", "--files"}, {"", path_after_new("--files"), 2}},
+        {{"--diff", "demo.sav", "demo.sav", "--files"},
+         {PAIR_HEADING + "Nothing differs.\n", says("cannot open '--files'" + NO_SUCH_FILE), 2}},
         {{"--diff", "--files"}, {"", usage_error(FILES_NEEDED), 2}},
         {{"--files"}, {"", usage_error(FILES_NEEDED), 2}},
         // The argument after --files is its value, whatever it begins with.
@@ -256,8 +285,51 @@ TEST(ArgumentsTest, EachRowsOutputErrorAndStatus) {
         {{"--diff", "demo.sav"}, {"", DIFF_WITHOUT_PATHS, 2}},
         {{"--diff"}, {"", DIFF_WITHOUT_PATHS, 2}},
         {{"--diff", "--"}, {"", DIFF_WITHOUT_PATHS, 2}},
-        {{"--diff", "demo.sav", "demo.sav", "more.sav"}, {"", path_after_new("more.sav"), 2}},
+        {{"--diff", "demo.sav", "demo.sav", "more.sav"},
+         {PAIR_HEADING + "Nothing differs.\n", says("cannot open 'more.sav'" + NO_SUCH_FILE), 2}},
+        {{"--diff", "--json", "demo.sav", "demo.sav", "more.sav"},
+         {"", json_with_diff_path_after("more.sav"), 2}},
+        // The forms of many saves, and what does not go with them.
+        {{"--jsonl"}, {"", "", 0}},
+        {{"--csv", "--"}, {csv_header_row(), "", 0}},
+        {{"--jsonl", "--csv", "demo.sav"}, {"", does_not_go("--jsonl", "--csv"), 2}},
+        {{"--json", "--jsonl", "demo.sav"}, {"", does_not_go("--json", "--jsonl"), 2}},
+        {{"--jsonl", "--json", "demo.sav"}, {"", does_not_go("--json", "--jsonl"), 2}},
+        {{"--diff", "--json", "--jsonl", "demo.sav", "demo.sav"},
+         {"", does_not_go("--json", "--jsonl"), 2}},
+        {{"--csv", "--diff", "demo.sav", "demo.sav"}, {"", does_not_go("--csv", "--diff"), 2}},
+        {{"--jsonl", "--width", "50", "demo.sav"}, {"", does_not_go("--width", "--jsonl"), 2}},
+        {{"--diff", "--json", "--saves-from", "-", "demo.sav"},
+         {"", does_not_go("--json", "--saves-from"), 2}},
+        {{"--jsonl", "--null", "demo.sav"},
+         {"", usage_error("option '--null' needs '--saves-from'"), 2}},
+        {{"--null", "demo.sav"},
+         {"", usage_error("option '--null' needs '--jsonl' or '--csv' or '--diff'"), 2}},
+        {{"--json", "--saves-from", "-", "demo.sav"},
+         {"", usage_error("option '--saves-from' needs '--jsonl' or '--csv' or '--diff'"), 2}},
+        {{"--jsonl", "--saves-from"}, {"", usage_error(SAVES_FROM_NEEDED), 2}},
+        {{"--jsonl", "--saves-from", "-", "--saves-from", "-"},
+         {"", usage_error("option '--saves-from' is given twice"), 2}},
+        {{"--jsonl", "--saves-from", "missing.txt", "demo.sav"},
+         {"", says("cannot open the list of saves 'missing.txt'" + NO_SUCH_FILE), 1}},
+        {{"--jsonl", "--saves-from", "folder.d"},
+         {"", says("cannot open the list of saves 'folder.d': Is a directory"), 1}},
+        {{"--diff", "--saves-from", "missing.txt", "demo.sav"},
+         {"", says("cannot open the list of saves 'missing.txt'" + NO_SUCH_FILE), 2}},
+        {{"--diff", "--saves-from", "/dev/null", "demo.sav"}, {"", DIFF_WITHOUT_PATHS, 2}},
+        // Standard input is the list: its one line, "7", is OLD.
+        {{"--diff", "--saves-from", "-", "demo.sav"},
+         {"", says("cannot open '7'" + NO_SUCH_FILE), 2}},
         {{"--diff", "--bogus", "demo.sav", "demo.sav"}, {"", unknown_option("--bogus"), 2}},
+        // The watch takes one save and nothing after it; what it shows is in watch_test.cpp.
+        {{"--watch"}, {"", usage_error("option '--watch' needs the path of a save file"), 2}},
+        {{"--watch", "--files", "1,2", "--"},
+         {"", usage_error("option '--watch' needs the path of a save file"), 2}},
+        {{"--watch", "demo.sav", "demo.sav"},
+         {"", usage_error("option '--watch' takes one save file, and 'demo.sav' follows it"), 2}},
+        {{"--watch", "--json", "demo.sav"},
+         {"", usage_error("option '--json' does not go with '--watch'"), 2}},
+        {{"--watch", "missing.sav"}, {"", says("cannot open 'missing.sav'" + NO_SUCH_FILE), 1}},
         // A width for the screens and the comparison's text, 40 or more; the JSON has none.
         {{"--width", "40", "demo.sav"}, {menus_at_40, "", 0}},
         {{"--width", "0040", "--", "demo.sav"}, {menus_at_40, "", 0}},

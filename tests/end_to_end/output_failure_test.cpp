@@ -249,7 +249,7 @@ TEST(OutputFailureTest, OutputIntoTheSaveFileItselfIsRefusedAndTheSaveKeepsEvery
     };
     const Mode modes[] = {
         {"menus", {"SAVE", "ignored"}, 1},
-        {"JSON", {"--json", "SAVE", "ignored"}, 1},
+        {"JSON", {"--json", "SAVE"}, 1},
         {"--diff, OLD", {"--diff", "SAVE", "OTHER"}, 2},
         {"--diff, NEW", {"--diff", "OTHER", "SAVE"}, 2},
     };

@@ -20,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <span>
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "save/save_image.hpp"
 #include "support/temp_save_file.hpp"
 // Only the sandbox itself uses the filter's builder and the list it is built from, so the tests
 // take them from beside it, to run the filter as the kernel would.
@@ -90,9 +93,17 @@ constexpr bool SANITIZED = false;
 constexpr int NOT_CONFINED = 100;  // the child could not enter the sandbox
 constexpr int PAGE = 4096;
 
+// Tells run_child to enter the sandbox of a run that opens further saves, given the pipe's
+// reading end as its list of paths.
+constexpr int FURTHER_SAVES = 0;
+// Tells run_child to enter the sandbox of a watch of `watched_folder`, given the pipe's reading
+// end as its folder watch.
+constexpr int WATCH = -1;
+std::string watched_folder;
+
 // Runs `action` in a child whose standard descriptors are /dev/null, after `prepare` and, when
-// `confined`, inside the sandbox, given `save_files` of them (1 or 2); the child then exits
-// with 0.
+// `confined`, inside the sandbox, given `save_files` of them (1 or 2, or FURTHER_SAVES); the
+// child then exits with 0.
 int run_child(const std::string& save_path, bool confined, Action action,
               void (*prepare)() = nullptr, int save_files = 1) {
     const pid_t parent = getpid();
@@ -116,9 +127,14 @@ int run_child(const std::string& save_path, bool confined, Action action,
             end_child(NOT_CONFINED + 1);
         }
         if (prepare != nullptr) prepare();
-        if (confined && sandbox::enter_sandbox(save, save_files == 2 ? second_save : -1).outcome !=
-                            sandbox::Outcome::Confined) {
-            end_child(NOT_CONFINED);
+        if (confined) {
+            const sandbox::Entry entry =
+                save_files == WATCH ? sandbox::enter_sandbox_for_watch(
+                                          {watched_folder.c_str(), pipe_ends[0], SAVE_OPEN_FLAGS})
+                : save_files == FURTHER_SAVES
+                    ? sandbox::enter_sandbox_for_further_saves({pipe_ends[0], SAVE_OPEN_FLAGS})
+                    : sandbox::enter_sandbox(save, save_files == 2 ? second_save : -1);
+            if (entry.outcome != sandbox::Outcome::Confined) end_child(NOT_CONFINED);
         }
         action({save, second_save, pipe_ends[0], writable, parent});
         end_child(0);
@@ -313,6 +329,54 @@ void make_an_x32_call(const Descriptors&) {
 }
 #endif
 
+// The path of the save a run that opens further saves opens inside the sandbox.
+std::string further_save_path;
+
+// Opens, looks at and reads a save as the save folder does, then closes it.
+void read_a_further_save(const Descriptors&) {
+    OpenedSaveFile opened = open_save_file(further_save_path.c_str());
+    if (!opened.file) end_child(1);
+    SaveImage image;
+    try {
+        load_save_image(*opened.file, image);
+    } catch (const LoadFailure&) {
+        end_child(1);
+    }
+}
+void read_the_list_of_paths(const Descriptors& d) {
+    char byte;
+    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) end_child(1);
+}
+void read_a_save_that_is_not_the_list(const Descriptors& d) {
+    char bytes[16];
+    if (read(d.second_save, bytes, sizeof bytes) != 16) end_child(1);
+}
+void read_the_monotonic_clock_by_the_call(const Descriptors&) {
+    timespec now{};
+    if (syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now) != 0) end_child(1);
+}
+void read_the_wall_clock_by_the_call(const Descriptors&) {
+    timespec now{};
+    if (syscall(SYS_clock_gettime, CLOCK_REALTIME, &now) != 0) end_child(1);
+}
+void open_a_save_for_writing(const Descriptors&) {
+    const int fd = open(further_save_path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) end_child(1);
+}
+void open_a_save_with_other_flags(const Descriptors&) {
+    const int fd = open(further_save_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) end_child(1);
+}
+void write_to_a_file_it_opened(const Descriptors& d) {
+    if (write(d.writable, "x", 1) != 1) end_child(1);
+}
+void ask_a_saves_flags(const Descriptors& d) {
+    if (fcntl(d.save, F_GETFL) < 0) end_child(1);
+}
+void close_standard_input(const Descriptors&) {
+    if (close(0) != 0) end_child(1);
+}
+
 void every_readable_mapping_executable() {
     personality(READ_IMPLIES_EXEC);
 }
@@ -426,6 +490,115 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
     }
 }
 
+// A run that opens further saves opens, looks at, reads and closes each as the save folder does,
+// reads its list of paths and the clock of its progress line, and still writes nowhere but to
+// standard output and error, opens nothing with other flags, and reads nothing else by the plain
+// call.
+TEST_F(SandboxTest, OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse) {
+    further_save_path = save.path();
+    struct Case {
+        const char* what;
+        Action action;
+        int confined;
+    };
+    const Case cases[] = {
+        {"open, look at, read and close a save", read_a_further_save, 0},
+        {"read a save opened before, and close it", read_both_save_files_and_close_them, 0},
+        {"read the list of paths", read_the_list_of_paths, 0},
+        {"read standard input", read_standard_input, 0},
+        {"write standard output and error", write_standard_output_and_error, 0},
+        {"read the monotonic clock by the call", read_the_monotonic_clock_by_the_call, 0},
+        {"read the wall clock by the call", read_the_wall_clock_by_the_call, KILLED_BY_SIGSYS},
+        {"read a save by the plain call", read_a_save_that_is_not_the_list, KILLED_BY_SIGSYS},
+        {"open a save for writing", open_a_save_for_writing, KILLED_BY_SIGSYS},
+        {"open a save with other flags", open_a_save_with_other_flags, KILLED_BY_SIGSYS},
+        {"write to a file it opened", write_to_a_file_it_opened, KILLED_BY_SIGSYS},
+        {"write to a save", write_to_the_save_file, KILLED_BY_SIGSYS},
+        {"ask a save's flags", ask_a_saves_flags, KILLED_BY_SIGSYS},
+        {"close standard input", close_standard_input, KILLED_BY_SIGSYS},
+        {"map a save file", map_the_second_save_file, KILLED_BY_SIGSYS},
+        {"make a socket", make_a_socket, KILLED_BY_SIGSYS},
+        {"start a program", start_a_program, KILLED_BY_SIGSYS},
+        {"signal another process", signal_another_process, KILLED_BY_SIGSYS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_child(save.path(), false, c.action, nullptr, FURTHER_SAVES), 0);
+        EXPECT_EQ(run_child(save.path(), true, c.action, nullptr, FURTHER_SAVES), c.confined);
+    }
+}
+
+volatile sig_atomic_t handled_signal = 0;
+extern "C" void note_signal(int) {
+    handled_signal = 1;
+}
+void handle_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigaction(SIGTERM, &action, nullptr);
+}
+// Sleeps in ppoll on the folder watch, which has nothing, until the wait's time is up.
+void wait_for_the_folder_watch(const Descriptors& d) {
+    pollfd ready{d.other, POLLIN, 0};
+    const timespec moment{0, 1000000};
+    sigset_t none;
+    sigemptyset(&none);
+    if (ppoll(&ready, 1, &moment, &none) != 0) end_child(1);
+    char byte;
+    if (read(d.other, &byte, 1) != -1 || errno != EAGAIN) end_child(1);
+}
+// A stop signal is handled and returned from, as the watch's handler is.
+void handle_a_stop_signal(const Descriptors&) {
+    if (raise(SIGTERM) != 0 || handled_signal != 1) end_child(1);
+}
+// Landlock refuses a file outside the watched folder as it is opened (EACCES), where the kernel
+// has Landlock; the filter lets the open through.
+void open_a_file_outside_the_folder(const Descriptors&) {
+    const int fd = open(GRIMSPIRE_SOURCE_DIR "/CMakeLists.txt", SAVE_OPEN_FLAGS);
+    if (fd >= 0 || errno != EACCES) end_child(1);
+}
+
+// A watch opens, looks at, reads and closes each version of its save as a run that opens further
+// saves does, reads its folder watch and waits for it, reads both clocks and returns from its
+// handler of the stop signals; it still writes nowhere but to standard output and error, and
+// opens nothing outside its folder.
+TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
+    further_save_path = save.path();
+    watched_folder = std::filesystem::path(save.path()).parent_path().string();
+    struct Case {
+        const char* what;
+        Action action;
+        int unconfined;
+        int confined;
+    };
+    const Case cases[] = {
+        {"open, look at, read and close a version", read_a_further_save, 0, 0},
+        {"wait for the folder watch and read it", wait_for_the_folder_watch, 0, 0},
+        {"handle a stop signal", handle_a_stop_signal, 0, 0},
+        {"read the monotonic clock by the call", read_the_monotonic_clock_by_the_call, 0, 0},
+        {"read the wall clock by the call", read_the_wall_clock_by_the_call, 0, 0},
+        {"write standard output and error", write_standard_output_and_error, 0, 0},
+        {"read a save by the plain call", read_a_save_that_is_not_the_list, 0, KILLED_BY_SIGSYS},
+        {"open a save for writing", open_a_save_for_writing, 0, KILLED_BY_SIGSYS},
+        {"write to a file it opened", write_to_a_file_it_opened, 0, KILLED_BY_SIGSYS},
+        {"write to a save", write_to_the_save_file, 0, KILLED_BY_SIGSYS},
+        {"make a socket", make_a_socket, 0, KILLED_BY_SIGSYS},
+        {"start a program", start_a_program, 0, KILLED_BY_SIGSYS},
+        {"signal another process", signal_another_process, 0, KILLED_BY_SIGSYS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_child(save.path(), false, c.action, handle_stop_signals, WATCH),
+                  c.unconfined);
+        EXPECT_EQ(run_child(save.path(), true, c.action, handle_stop_signals, WATCH), c.confined);
+    }
+    std::cout << "[ landlock ] ABI " << sandbox::landlock_abi() << '\n';
+    if (sandbox::landlock_abi() > 0) {
+        EXPECT_EQ(run_child(save.path(), false, open_a_file_outside_the_folder), 1);
+        EXPECT_EQ(run_child(save.path(), true, open_a_file_outside_the_folder, nullptr, WATCH), 0);
+    }
+}
+
 // A comparison gives the sandbox two save files: both are read, positioned and closed, and still
 // nothing else is.
 TEST_F(SandboxTest, GivenTwoSaveFilesBothAreReadAndNothingElse) {
@@ -484,24 +657,30 @@ TEST_F(SandboxTest, OfEveryCallNumberOnlyThoseListedGetThrough) {
     for (const long number : {0x3FFFFFFFL, 0x40000000L, 0x40000001L, 0x7FFFFFFFL, -1L}) {
         numbers.push_back(number);
     }
-    std::vector<long> through;
-    std::size_t killed = 0;
-    for (const long number : numbers) {
-        probed_number = number;
-        const int end =
-            run_child(save.path(), true, make_the_probed_call, only_pretend_to_run_calls);
-        if (end == 0) {
-            through.push_back(number);
-        } else {
-            EXPECT_EQ(end, KILLED_BY_SIGSYS) << "call number " << number;
-            killed += end == KILLED_BY_SIGSYS ? 1 : 0;
+    // A run that opens further saves lets no more through: its calls need a descriptor of its own,
+    // the monotonic clock or the exact flags of a save, none of them 0.
+    for (const int save_files : {1, FURTHER_SAVES}) {
+        SCOPED_TRACE(save_files == FURTHER_SAVES ? "further saves" : "one save file");
+        std::vector<long> through;
+        std::size_t killed = 0;
+        for (const long number : numbers) {
+            probed_number = number;
+            const int end = run_child(save.path(), true, make_the_probed_call,
+                                      only_pretend_to_run_calls, save_files);
+            if (end == 0) {
+                through.push_back(number);
+            } else {
+                EXPECT_EQ(end, KILLED_BY_SIGSYS) << "call number " << number;
+                killed += end == KILLED_BY_SIGSYS ? 1 : 0;
+            }
         }
+        EXPECT_EQ(through, getting_through);
+        std::cout << "[ probed   ] " << (save_files == FURTHER_SAVES ? "further saves, " : "")
+                  << numbers.size() << " call numbers: " << killed << " killed by SIGSYS, "
+                  << through.size() << " through:";
+        for (const long number : through) std::cout << ' ' << number;
+        std::cout << '\n';
     }
-    EXPECT_EQ(through, getting_through);
-    std::cout << "[ probed   ] " << numbers.size() << " call numbers: " << killed
-              << " killed by SIGSYS, " << through.size() << " through:";
-    for (const long number : through) std::cout << ' ' << number;
-    std::cout << '\n';
 }
 
 // Runs `code` on a call as a classic BPF machine would, for the instructions of a seccomp filter
@@ -578,6 +757,16 @@ bool list_allows(std::span<const sandbox::AllowedCall> list, std::uint32_t archi
                 return FUTEX_WAKE_PRIVATE;
             case Value::WindowSizeRequest:
                 return TIOCGWINSZ;
+            case Value::PathList:
+                return run.path_list;
+            case Value::SaveOpenFlags:
+                return run.save_open_flags;
+            case Value::SetFileFlags:
+                return F_SETFL;
+            case Value::MonotonicClock:
+                return CLOCK_MONOTONIC;
+            case Value::RealtimeClock:
+                return CLOCK_REALTIME;
         }
         return 0;
     };
@@ -600,6 +789,9 @@ bool list_allows(std::span<const sandbox::AllowedCall> list, std::uint32_t archi
                     break;
                 case Condition::Kind::ArgumentMasked:
                     met = (argument & condition.bits) == condition.masked_value;
+                    break;
+                case Condition::Kind::ArgumentAbove:
+                    met = argument > condition.bits;
                     break;
             }
             if (!met) return false;
@@ -678,8 +870,8 @@ struct Paths {
 // each argument alone and, near the listed numbers, in every pair of the first four. The filter
 // must decide each as the list does; gives the native architecture's paths and the others'.
 std::pair<Paths, Paths> check_against_list(const std::vector<sock_filter>& code,
-                                           const sandbox::RunValues& run) {
-    const std::span<const sandbox::AllowedCall> list = sandbox::allow_list();
+                                           const sandbox::RunValues& run, sandbox::Run kind) {
+    const std::span<const sandbox::AllowedCall> list = sandbox::allow_list(kind);
     const std::uint64_t values[] = {0,
                                     1,
                                     2,
@@ -704,7 +896,22 @@ std::pair<Paths, Paths> check_against_list(const std::vector<sock_filter>& code,
                                     TCGETS,
                                     (std::uint64_t{1} << 32) | TIOCGWINSZ,
                                     (std::uint64_t{1} << 32) | 1,
-                                    0xFFFFFFFF};
+                                    0xFFFFFFFF,
+                                    static_cast<std::uint64_t>(AT_FDCWD),
+                                    static_cast<std::uint32_t>(AT_FDCWD),
+                                    run.path_list,
+                                    run.path_list + 1,
+                                    run.save_open_flags,
+                                    run.save_open_flags | O_RDWR,
+                                    run.save_open_flags & ~std::uint32_t{O_NONBLOCK},
+                                    O_RDONLY | O_CLOEXEC,
+                                    O_WRONLY | O_CREAT | O_TRUNC,
+                                    AT_EMPTY_PATH,
+                                    F_SETFL,
+                                    F_GETFL,
+                                    F_DUPFD_CLOEXEC,
+                                    CLOCK_MONOTONIC,
+                                    CLOCK_REALTIME};
     std::vector<std::uint32_t> numbers;
     for (std::uint32_t number = 0; number < CALL_NUMBERS; ++number) numbers.push_back(number);
     for (const sandbox::AllowedCall& entry : list) numbers.push_back(entry.number | 0x40000000);
@@ -778,39 +985,52 @@ std::pair<Paths, Paths> check_against_list(const std::vector<sock_filter>& code,
     return {native, others};
 }
 
-// Gives the filter as the sandbox installs it, with this run's values written in.
-std::vector<sock_filter> filter_for(const sandbox::RunValues& run) {
-    const std::span<const sock_filter> built = sandbox::allow_list_code();
+// Gives the filter as the sandbox installs it for `kind` of run, with this run's values written
+// in.
+std::vector<sock_filter> filter_for(const sandbox::RunValues& run, sandbox::Run kind) {
+    const std::span<const sock_filter> built = sandbox::allow_list_code(kind);
     std::vector<sock_filter> code(built.begin(), built.end());
-    sandbox::write_run_values(code, sandbox::allow_list_patches(), run);
+    sandbox::write_run_values(code, sandbox::allow_list_patches(kind), run);
     return code;
 }
 
-// The filter decides every call as the list does, for a run that reads one save file and for a
-// comparison, which reads two; and it decides each call number after a few comparisons, a binary
-// search's, not one for each listed call.
+// The flags the tests give a run that opens further saves, which the save folder opens them with.
+constexpr auto FURTHER_SAVES_FLAGS = static_cast<std::uint32_t>(SAVE_OPEN_FLAGS);
+
+// The filter decides every call as the list does, for a run that reads one save file, for a
+// comparison, which reads two, and for a run that opens further saves, with a list of paths or
+// without; and it decides each call number after a few comparisons, a binary search's, not one
+// for each listed call.
 TEST(SandboxFilterTest, DecidesEveryCallAsTheListDoesAfterAFewInstructions) {
     struct Case {
         const char* what;
+        sandbox::Run kind;
         sandbox::RunValues run;
     };
     const Case cases[] = {
-        {"one save file", {5, 5, 4242}},
-        {"two save files", {5, 6, 4242}},
+        {"one save file", sandbox::Run::SavesOpened, {5, 5, 4242}},
+        {"two save files", sandbox::Run::SavesOpened, {5, 6, 4242}},
+        {"further saves from a list",
+         sandbox::Run::FurtherSaves,
+         {0, 0, 4242, 7, FURTHER_SAVES_FLAGS}},
+        {"further saves without a list",
+         sandbox::Run::FurtherSaves,
+         {0, 0, 4242, 0, FURTHER_SAVES_FLAGS}},
+        {"a watch", sandbox::Run::Watch, {0, 0, 4242, 7, FURTHER_SAVES_FLAGS}},
     };
-    const std::size_t listed = sandbox::allow_list().size();
     // Before the search come the loads of the instruction pointer, the architecture and the
     // number, and the test of the architecture; after it, the longest conditions (three
     // instructions each, for an argument that may have either of two values) and the return.
     constexpr std::size_t AROUND_THE_SEARCH = 4 + 3 * sandbox::MAX_CONDITIONS + 1;
-    const std::size_t search = std::bit_width(listed) + sandbox::filter_building::RUN_LENGTH;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto [native, others] = check_against_list(filter_for(c.run), c.run);
+        const std::size_t listed = sandbox::allow_list(c.kind).size();
+        const std::size_t search = std::bit_width(listed) + sandbox::filter_building::RUN_LENGTH;
+        const auto [native, others] = check_against_list(filter_for(c.run, c.kind), c.run, c.kind);
         EXPECT_LE(native.longest, AROUND_THE_SEARCH + search);
         EXPECT_LE(native.average, static_cast<double>(4 + search + 1));
         EXPECT_LE(others.longest, 4u);  // each is killed once the architecture is tested
-        std::cout << "[ paths    ] " << c.what << ", " << sandbox::allow_list_code().size()
+        std::cout << "[ paths    ] " << c.what << ", " << sandbox::allow_list_code(c.kind).size()
                   << " instructions; call numbers 0 to " << CALL_NUMBERS - 1 << ": "
                   << native.longest << " instructions at the most, " << native.average
                   << " on average; other architectures " << others.longest << ", " << others.average
@@ -819,13 +1039,19 @@ TEST(SandboxFilterTest, DecidesEveryCallAsTheListDoesAfterAFewInstructions) {
 }
 
 // The filter that the kernel holds for a child in the sandbox, given `save` and `second_save`
-// (-1 for none), as a debugger reads it back (which takes CAP_SYS_ADMIN); empty if it cannot be
-// read. `child` is set to the child's process id.
-std::vector<sock_filter> installed_filter(int save, int second_save, pid_t& child) {
+// (-1 for none), or for a run that opens further saves, given `save` as its list of paths, as a
+// debugger reads it back (which takes CAP_SYS_ADMIN); empty if it cannot be read. `child` is set
+// to the child's process id.
+std::vector<sock_filter> installed_filter(int save, int second_save, pid_t& child,
+                                          sandbox::Run kind = sandbox::Run::SavesOpened) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 ||
-            sandbox::enter_sandbox(save, second_save).outcome != sandbox::Outcome::Confined) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) end_child(NOT_CONFINED);
+        const sandbox::Entry entry =
+            kind == sandbox::Run::SavesOpened
+                ? sandbox::enter_sandbox(save, second_save)
+                : sandbox::enter_sandbox_for_further_saves({save, SAVE_OPEN_FLAGS});
+        if (entry.outcome != sandbox::Outcome::Confined) {
             end_child(NOT_CONFINED);
         }
         syscall(SYS_tgkill, getpid(), gettid(), SIGSTOP);  // for the parent to read the filter
@@ -860,21 +1086,37 @@ TEST_F(SandboxTest, TheKernelHoldsTheFilterBuiltFromTheList) {
     const int second = open(save.path().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
-    for (const int second_save : {-1, second}) {
-        SCOPED_TRACE(second_save < 0 ? "one save file" : "two save files");
+    struct Case {
+        const char* what;
+        sandbox::Run kind;
+        int second_save;
+    };
+    // A run that opens further saves is given the first save's descriptor as its list of paths.
+    const Case cases[] = {
+        {"one save file", sandbox::Run::SavesOpened, -1},
+        {"two save files", sandbox::Run::SavesOpened, second},
+        {"further saves", sandbox::Run::FurtherSaves, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         pid_t child = 0;
-        const std::vector<sock_filter> code = installed_filter(first, second_save, child);
+        const std::vector<sock_filter> code = installed_filter(first, c.second_save, child, c.kind);
         if (code.empty()) {
             close(first);
             close(second);
             GTEST_SKIP() << "this kernel does not let the test read a filter back (PTRACE_SECCOMP_"
                             "GET_FILTER needs CAP_SYS_ADMIN and CONFIG_CHECKPOINT_RESTORE)";
         }
-        const sandbox::RunValues run{static_cast<std::uint32_t>(first),
-                                     static_cast<std::uint32_t>(second_save < 0 ? first : second),
-                                     static_cast<std::uint32_t>(child)};
-        EXPECT_TRUE(same_code(code, filter_for(run)));
-        check_against_list(code, run);
+        const auto own = static_cast<std::uint32_t>(first);
+        const sandbox::RunValues run =
+            c.kind == sandbox::Run::SavesOpened
+                ? sandbox::RunValues{own,
+                                     static_cast<std::uint32_t>(c.second_save < 0 ? first : second),
+                                     static_cast<std::uint32_t>(child)}
+                : sandbox::RunValues{0, 0, static_cast<std::uint32_t>(child), own,
+                                     FURTHER_SAVES_FLAGS};
+        EXPECT_TRUE(same_code(code, filter_for(run, c.kind)));
+        check_against_list(code, run, c.kind);
     }
     close(first);
     close(second);
@@ -892,32 +1134,36 @@ TEST_F(SandboxTest, OfEveryAArch32CallNumberNoneGetsThrough) {
         GTEST_SKIP() << "GRIMSPIRE_AARCH32_PROBE names no 32-bit ARM build of "
                         "tests/sandbox/aarch32_probe.cpp (tests/arm64/run_in_kernel.sh builds one)";
     }
-    const int save_descriptor = open(save.path().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(save_descriptor, 0);
-    pid_t child = 0;
-    const std::vector<sock_filter> code = installed_filter(save_descriptor, -1, child);
-    close(save_descriptor);
-    if (code.empty()) {
-        GTEST_SKIP() << "this kernel does not let the test read a filter back (PTRACE_SECCOMP_"
-                        "GET_FILTER needs CAP_SYS_ADMIN and CONFIG_CHECKPOINT_RESTORE)";
+    // Both filters: a run's whose saves are open and a run's that opens further saves.
+    for (const sandbox::Run kind : {sandbox::Run::SavesOpened, sandbox::Run::FurtherSaves}) {
+        SCOPED_TRACE(kind == sandbox::Run::SavesOpened ? "saves opened" : "further saves");
+        const int save_descriptor = open(save.path().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(save_descriptor, 0);
+        pid_t child = 0;
+        const std::vector<sock_filter> code = installed_filter(save_descriptor, -1, child, kind);
+        close(save_descriptor);
+        if (code.empty()) {
+            GTEST_SKIP() << "this kernel does not let the test read a filter back (PTRACE_SECCOMP_"
+                            "GET_FILTER needs CAP_SYS_ADMIN and CONFIG_CHECKPOINT_RESTORE)";
+        }
+        const std::string filter_path =
+            ::testing::TempDir() + "/grimspire-filter-" + std::to_string(getpid());
+        {
+            std::ofstream file(filter_path, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(code.data()),
+                       static_cast<std::streamsize>(code.size() * sizeof(sock_filter)));
+            ASSERT_TRUE(file.good());
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl(probe, probe, filter_path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::remove(filter_path.c_str());
+        EXPECT_EQ(ending(status), 0) << probe << " (1: a call got through; 127: it did not start)";
     }
-    const std::string filter_path =
-        ::testing::TempDir() + "/grimspire-filter-" + std::to_string(getpid());
-    {
-        std::ofstream file(filter_path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(code.data()),
-                   static_cast<std::streamsize>(code.size() * sizeof(sock_filter)));
-        ASSERT_TRUE(file.good());
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl(probe, probe, filter_path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::remove(filter_path.c_str());
-    EXPECT_EQ(ending(status), 0) << probe << " (1: a call got through; 127: it did not start)";
 }
 #endif
 

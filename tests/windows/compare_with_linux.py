@@ -67,6 +67,9 @@ class Case:
     unopened: object = None
     # Where Windows gives another reason: the one its standard error gives instead of Linux's.
     windows_reason: object = None
+    # Where Windows shows another last line: the one its standard output ends with instead of
+    # Linux's (--version's, which says what of the sandbox the system offers).
+    windows_last_line: object = None
 
 
 @dataclasses.dataclass
@@ -101,6 +104,9 @@ def make_folder(folder, demo):
     write(folder / "played.sav", bytes(played))
 
 
+NO_SANDBOX = "sandbox: Landlock none, seccomp filters not available"
+
+
 def argument_cases():
     says_missing = "cannot open '{}': No such file or directory"
     cases = [
@@ -132,8 +138,8 @@ def argument_cases():
         Case("-h", ["-h"], 0),
         Case("--help then --bogus", ["--help", "--bogus"], 0),
         Case("--json then --help", ["--json", "--help"], 0),
-        Case("--version", ["--version"], 0),
-        Case("--version then --help", ["--version", "--help"], 0),
+        Case("--version", ["--version"], 0, windows_last_line=NO_SANDBOX),
+        Case("--version then --help", ["--version", "--help"], 0, windows_last_line=NO_SANDBOX),
         Case("--json", ["--json", "demo.sav"], 0),
         Case("--json, ignoring", ["--json", "demo.sav", "--bogus"], 0),
         Case("--json twice", ["--json", "--json", "demo.sav"], 0),
@@ -373,9 +379,14 @@ def differences(case, linux, windows, demo):
     if case.windows_reason is not None:
         line, _, _ = linux.stderr.rstrip(b"\n").rpartition(b": ")
         expected_error = line + b": " + case.windows_reason.encode() + b"\n"
+    expected_output = linux.stdout
+    if case.windows_last_line is not None:
+        head, _, _ = linux.stdout.rstrip(b"\n").rpartition(b"\n")
+        expected_output = head + b"\n" + case.windows_last_line.encode() + b"\n"
     for what in ("status", "stdout", "stderr"):
         mine = getattr(windows, what)
-        theirs = expected_error if what == "stderr" else getattr(linux, what)
+        expected = {"stderr": expected_error, "stdout": expected_output}
+        theirs = expected.get(what, getattr(linux, what))
         if mine != theirs:
             found.append(f"{what}: Windows {shown(mine)}\n        Linux   {shown(theirs)}")
     if case.into_save:

@@ -56,6 +56,21 @@ struct FurtherSaves {
 // (close_inherited_descriptors keeping the list's). For a process with one thread only.
 Entry enter_sandbox_for_further_saves(const FurtherSaves& further);
 
+// What a watch (--watch) keeps of its reach: it may open files for reading only beneath the
+// watched folder, with exactly the flags the save folder opens a save with, do with them what a
+// run that opens further saves does, and read its folder watch's events and wait for them.
+struct WatchedFolder {
+    const char* folder = nullptr;  // the folder's path, resolved
+    int watch_descriptor = -1;     // the folder watch's (inotify)
+    int open_flags = 0;            // the exact flags of open(2) each version is opened with
+};
+
+// Confines the process as enter_sandbox_for_further_saves does, but for a watch: Landlock lets it
+// open files for reading only beneath `watched.folder`, and the filter adds the calls of the wait
+// (reading the watch's descriptor, the wait itself, the clocks and the return from the handler of
+// the stop signals). For a process with one thread only.
+Entry enter_sandbox_for_watch(const WatchedFolder& watched);
+
 // The Landlock ABI the running kernel offers: 0 where it has none, or has it disabled, or where
 // this is not Linux.
 int landlock_abi();

@@ -259,6 +259,20 @@ void open_looked_at(const char* path, OpenedSaveFile& looked_at);
 // into either. The descriptor is identified as open_save_file identifies the file it opens.
 bool may_be_file(int descriptor, const FileIdentity& file);
 
+// What a descriptor is open on, looked at once, for a run that asks may_be_file of it for many
+// saves, one after another, and may not look at it again once it is confined.
+struct DescriptorFile {
+    bool on_disk = false;                  // false: no file that a save could be
+    std::optional<FileIdentity> identity;  // on disk but none: it cannot be told from any file
+};
+DescriptorFile look_at_descriptor(int descriptor);
+bool may_be_file(const DescriptorFile& descriptor, const FileIdentity& file);
+
+// Opens the file that lists the paths of saves, for reading only, as it is: a regular file, a
+// pipe or a FIFO alike (a FIFO waits for its writer). Returns the descriptor, or -1 with errno
+// set; a folder is refused with EISDIR.
+int open_list_file(const char* path);
+
 // Save bytes held in memory, positioned like a file on disk; for tests and the fuzzer.
 class MemorySaveFile final : public SaveFile {
   public:
