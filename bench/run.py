@@ -191,6 +191,7 @@ class Workload:
     reader: list = None
     reader_ns: list = field(default_factory=list)
     writes: int = 0
+    calls: tuple = (0, 0)  # calls into the kernel, program and floor
 
 
 class Bench:
@@ -245,8 +246,8 @@ class Bench:
         workload.input = self.work / "empty.in"
         workload.input.write_bytes(b"")
         workload.expected = self.work / f"{name}.out"
-        workload.status, plan = traced_writes(self.command(workload), workload.input,
-                                              workload.expected, workload.saves_folder)
+        workload.status, plan, calls = traced_writes(self.command(workload), workload.input,
+                                                     workload.expected, workload.saves_folder)
         workload.writes = len(plan)
         if sum(size for _, size in plan) != workload.expected.stat().st_size:
             sys.exit(f"{workload.name}: the traced writes do not add up to the output")
@@ -256,6 +257,13 @@ class Bench:
         compile_c(BENCH / "batch_floor.c", floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"',
                   f'-DFLOOR_PLAN_FILE="{plan_file}"')
         workload.floors = executable_copies(floor, floor)
+        floor_out = self.work / f"floor-{name}.out"
+        _, floor_plan, floor_calls = traced_writes(self.floor_command(workload), workload.input,
+                                                   floor_out, workload.saves_folder)
+        if floor_plan != plan:
+            sys.exit(f"{workload.name}: the floor's writes are not the program's")
+        floor_out.unlink()
+        workload.calls = (calls, floor_calls)
         commands = [(self.command(workload, copy), "program") for copy in range(COPIES)]
         commands += [(self.floor_command(workload, copy), "floor") for copy in range(COPIES)]
         if workload.reader:
@@ -342,26 +350,26 @@ def callgrind(command, workload):
 
 
 def traced_writes(command, stdin, output, saves_folder):
-    """Runs `command` once under strace, its output into `output`; returns its status and its
-    writes to standard output, each as (saves opened before it, bytes written). A save is a file
-    opened under `saves_folder`."""
+    """Runs `command` once under strace, its output into `output`; returns its status, its
+    writes to standard output, each as (saves opened before it, bytes written), and how many
+    calls into the kernel it made. A save is a file opened under `saves_folder`."""
     trace = output.with_name(output.name + ".trace")
     with open(stdin, "rb") as script, open(output, "wb") as out:
         status = subprocess.run(
-            ["strace", "-o", trace, "-s", "4096", "-e", "signal=none",
-             "-e", "trace=open,openat,write,writev,pwrite64,pwritev", *map(str, command)],
+            ["strace", "-o", trace, "-s", "4096", "-e", "signal=none", *map(str, command)],
             stdin=script, stdout=out).returncode
-    opened, writes = 0, []
+    opened, writes, calls = 0, [], 0
     save_open = re.compile(r'^open(?:at)?\((?:AT_FDCWD, )?"' + re.escape(str(saves_folder)) +
                            r'/.*\) = \d+$')
     output_write = re.compile(r"^(?:write|writev|pwrite64|pwritev)\(1, .*\) = (\d+)$")
     for line in trace.read_text(errors="replace").splitlines():
+        calls += not line.startswith("+++")  # the line of the exit is no call
         if save_open.match(line):
             opened += 1
         elif found := output_write.match(line):
             writes.append((opened, int(found.group(1))))
     trace.unlink()
-    return status, writes
+    return status, writes, calls
 
 
 def same_bytes(a, b):
@@ -742,7 +750,8 @@ def measure_batch(args, bench, work, build):
     started = time.monotonic()
     for pair in range(args.batch_pairs):
         for workload in workloads:
-            bench.time_pair(workload, pair)
+            # Also with the sandbox off: what its two layers cost the batch's calls.
+            bench.time_pair(workload, pair, unconfined=True)
     timing_seconds = time.monotonic() - started
     load_after = load()
 
@@ -792,6 +801,13 @@ def report_batch(workloads, csv_run, peaks, args):
             f"| {ratio:.3f}x (≤ {goal}x, {verdict(ratio, goal)}) "
             f"| {w.program_kib:,} / {w.floor_kib:,} "
             f"| {instructions(args, w.program_ir, w.floor_ir)} | {per_byte} |")
+    out("\nCalls into the kernel, start-up included (strace): "
+        + ", ".join(f"`{w.name}` {w.calls[0]:,} for the program and {w.calls[1]:,} for its floor"
+                    for w in workloads) + ".")
+    out("With the sandbox off: " + ", ".join(
+        f"`{w.name}` {ms(w.unconfined_ns)} ms, "
+        f"{statistics.median(u / f for u, f in zip(w.unconfined_ns, w.floor_ns)):.3f}x the floor"
+        for w in workloads) + ".")
     faster = statistics.median(r / p for r, p in zip(csv_run.reader_ns, csv_run.program_ns))
     out(f"\nThe Python reader (bench/csv_reader.py), whose CSV is checked to be the program's "
         f"byte for byte first: {ms(csv_run.reader_ns)} ms, so `--csv` is {faster:.1f} times as "
