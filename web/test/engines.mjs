@@ -108,14 +108,25 @@ function puppeteerPage(engine, page, size, watched) {
       if (shift) await keyboard.up('Shift');
     },
     // A control is clicked once it is laid out: a page that is still putting itself together (its
-    // script turning controls on, the panel measured for its columns) may have no box for it yet
-    // for a moment, which puppeteer takes for a node that cannot be clicked.
+    // script turning controls on, the panel measured for its columns, the core unpacked) may have
+    // no box for it yet for a moment, which puppeteer takes for a node that cannot be clicked. The
+    // layout can still move between the wait and the click, so that refusal is tried again on
+    // the next frames, until the wait's own limit.
     async click(selector) {
-      await page.waitForFunction((css) => {
-        const box = document.querySelector(css)?.getBoundingClientRect();
-        return box !== undefined && box.width > 0 && box.height > 0;
-      }, {timeout: WAIT, polling: 'raf'}, selector);
-      await page.click(selector);
+      const until = Date.now() + WAIT;
+      for (;;) {
+        await page.waitForFunction((css) => {
+          const box = document.querySelector(css)?.getBoundingClientRect();
+          return box !== undefined && box.width > 0 && box.height > 0;
+        }, {timeout: WAIT, polling: 'raf'}, selector);
+        try {
+          await page.click(selector);
+          return;
+        } catch (error) {
+          if (!/not clickable/.test(error.message) || Date.now() > until) throw error;
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+        }
+      }
     },
     // The window resized, or a phone turned, to `width` x `height`.
     async resize(width, height) {
