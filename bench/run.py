@@ -5,7 +5,7 @@ read standard input to the end (for a comparison: open both saves, read the save
 write the output in one write).
 
     bench/run.py [--pairs N] [--no-callgrind] [--keep DIR] [--compare SOURCE] [--web | --only-web]
-                 [--write FILE]
+                 [--batch-pairs N] [--only-batch | --no-batch] [--write FILE]
 
 Builds the release program, the same with the sandbox off (for callgrind, and to show what the
 sandbox costs at start-up), the floor of each workload (its output captured from the program and
@@ -17,17 +17,25 @@ the same two programs built from another source tree (another worktree, say) run
 beside them, and must give the same bytes and status too. With `--web`, bench/web.mjs measures
 the web page too (`--only-web`: the page alone).
 
+The batch workload runs --csv and --jsonl over 10,000 saves made by tools/make_many_saves.cpp,
+read through --saves-from in one process, each beside a floor (bench/batch_floor.c) that reads the
+same files and writes the same bytes in as many writes, and the CSV beside bench/csv_reader.py, a
+plain Python reader of the saves that must write the same CSV; then it reads peak memory over
+lists of 10, 10,000 and 100,000 saves (`--only-batch`: the batch alone; `--no-batch`: without it).
+
 With `--write FILE` (doc/performance.md), the tables also go into FILE, each under a line that
 says where and when they were measured: the commit, the date, the processor, the kernel and the
 load. Each kind of table has its place in FILE between two markers, and a run replaces only what
 stands between the markers of the tables it measured, so that the text around them and the tables
 of another run (the page's, those of --compare) stay as they are.
-Needs gcc with the static C library (libc6-dev), cmake, ninja and valgrind; `--web` needs what the
-web preset's tests need.
+Needs gcc with the static C library (libc6-dev), cmake, ninja, valgrind and, for the batch,
+strace; `--web` needs what the web preset's tests need.
 """
 
 import argparse
+import csv
 import datetime
+import json
 import os
 import re
 import shutil
@@ -60,6 +68,15 @@ GOALS = {"open and exit": 1.2, "one screen": 1.25, "one screen, then end of inpu
          "--diff of two saves": 1.25}
 SIX_FILES = 6
 MEMORY_GOAL = 1.25
+
+# The batch workload: saves made by tools/make_many_saves.cpp, read through --saves-from in one
+# process, beside a floor that reads the same files and writes the same bytes in as many writes.
+BATCH_SAVES = 10_000
+BATCH_GOALS = {"--csv": 1.5, "--jsonl": 6.0}
+READER_GOAL = 5.0  # the CSV at least this many times as fast as bench/csv_reader.py
+# Peak memory is read over lists of these lengths, the longest within the goal of the shortest.
+BATCH_MEMORY_SAVES = (10, 10_000, 100_000)
+BATCH_MEMORY_GOAL = 1.10
 
 
 def run(command, **kwargs):
@@ -166,6 +183,15 @@ class Workload:
     floor_ir: int = 0
     other_kib: int = 0
     other_ir: int = 0
+    # A run over a list of saves: the program's arguments, the floor's (bench/batch_floor.c),
+    # the folder the saves lie in, and a reader that writes the same output, timed beside it.
+    arguments: list = None
+    floor_arguments: list = None
+    saves_folder: Path = None
+    reader: list = None
+    reader_ns: list = field(default_factory=list)
+    writes: int = 0
+    calls: tuple = (0, 0)  # calls into the kernel, program and floor
 
 
 class Bench:
@@ -190,6 +216,9 @@ class Bench:
             sys.exit(f"{workload.name}: {who} gave other output or status {status}")
 
     def prepare(self, workload):
+        if workload.arguments:
+            self.prepare_batch(workload)
+            return
         workload.input = self.work / f"{slug(workload.name)}.in"
         workload.input.write_text("".join(line + "\n" for line in workload.lines))
         workload.expected = self.work / f"{slug(workload.name)}.out"
@@ -210,18 +239,55 @@ class Bench:
                 _, _, status, out = self.measured("time", workload, command)
                 self.check(workload, out, status, who)
 
+    def prepare_batch(self, workload):
+        """A run over a list of saves: its output and its writes, traced once, make its floor;
+        the floor, and the reader where there is one, must then write the same bytes."""
+        name = slug(workload.name)
+        workload.input = self.work / "empty.in"
+        workload.input.write_bytes(b"")
+        workload.expected = self.work / f"{name}.out"
+        workload.status, plan, calls = traced_writes(self.command(workload), workload.input,
+                                                     workload.expected, workload.saves_folder)
+        workload.writes = len(plan)
+        if sum(size for _, size in plan) != workload.expected.stat().st_size:
+            sys.exit(f"{workload.name}: the traced writes do not add up to the output")
+        plan_file = self.work / f"floor-{name}.plan.h"
+        plan_file.write_text("".join(f"{{{saves}, {size}}},\n" for saves, size in plan))
+        floor = self.work / f"floor-{name}"
+        compile_c(BENCH / "batch_floor.c", floor, f'-DFLOOR_OUTPUT_FILE="{workload.expected}"',
+                  f'-DFLOOR_PLAN_FILE="{plan_file}"')
+        workload.floors = executable_copies(floor, floor)
+        floor_out = self.work / f"floor-{name}.out"
+        _, floor_plan, floor_calls = traced_writes(self.floor_command(workload), workload.input,
+                                                   floor_out, workload.saves_folder)
+        if floor_plan != plan:
+            sys.exit(f"{workload.name}: the floor's writes are not the program's")
+        floor_out.unlink()
+        workload.calls = (calls, floor_calls)
+        commands = [(self.command(workload, copy), "program") for copy in range(COPIES)]
+        commands += [(self.floor_command(workload, copy), "floor") for copy in range(COPIES)]
+        if workload.reader:
+            commands.append((workload.reader, "the Python reader"))
+        for command, who in commands:
+            _, _, status, out = self.measured("time", workload, command)
+            self.check(workload, out, status, who)
+
     def compares(self, workload):
         """Whether the programs of --compare run `workload`: not the comparison of two saves,
-        which a program from before it cannot make."""
-        return bool(self.others) and not workload.compared_with
+        which a program from before it cannot make, nor a run over a list."""
+        return bool(self.others) and not workload.compared_with and not workload.arguments
 
     def command(self, workload, copy=0, programs=None):
         program = (programs or self.programs)[copy]
+        if workload.arguments:
+            return [program, *workload.arguments]
         if workload.compared_with:
             return [program, "--diff", workload.save, workload.compared_with]
         return [program, workload.save]
 
     def floor_command(self, workload, copy=0):
+        if workload.arguments:
+            return [workload.floors[copy], *workload.floor_arguments]
         if workload.compared_with:
             return [workload.floors[copy], workload.save, workload.compared_with]
         return [workload.floors[copy], workload.save]
@@ -240,6 +306,8 @@ class Bench:
         if unconfined:
             runs.append((self.command(workload, copy, self.unconfined), workload.unconfined_ns,
                          "the program with the sandbox off"))
+        if workload.reader:
+            runs.append((workload.reader, workload.reader_ns, "the Python reader"))
         floor_first = pair // COPIES % 2 == 1
         for command, times, who in reversed(runs) if floor_first else runs:
             ns, _, status, out = self.measured("time", workload, command)
@@ -279,6 +347,29 @@ def callgrind(command, workload):
     if not found:
         sys.exit(f"callgrind gave no count for {command}:\n{report}")
     return int(found.group(1))
+
+
+def traced_writes(command, stdin, output, saves_folder):
+    """Runs `command` once under strace, its output into `output`; returns its status, its
+    writes to standard output, each as (saves opened before it, bytes written), and how many
+    calls into the kernel it made. A save is a file opened under `saves_folder`."""
+    trace = output.with_name(output.name + ".trace")
+    with open(stdin, "rb") as script, open(output, "wb") as out:
+        status = subprocess.run(
+            ["strace", "-o", trace, "-s", "4096", "-e", "signal=none", *map(str, command)],
+            stdin=script, stdout=out).returncode
+    opened, writes, calls = 0, [], 0
+    save_open = re.compile(r'^open(?:at)?\((?:AT_FDCWD, )?"' + re.escape(str(saves_folder)) +
+                           r'/.*\) = \d+$')
+    output_write = re.compile(r"^(?:write|writev|pwrite64|pwritev)\(1, .*\) = (\d+)$")
+    for line in trace.read_text(errors="replace").splitlines():
+        calls += not line.startswith("+++")  # the line of the exit is no call
+        if save_open.match(line):
+            opened += 1
+        elif found := output_write.match(line):
+            writes.append((opened, int(found.group(1))))
+    trace.unlink()
+    return status, writes, calls
 
 
 def same_bytes(a, b):
@@ -414,6 +505,7 @@ SECTION_HEADINGS = {
     "floor": "## The program against the floor",
     "compare": "## Beside another tree (`--compare`)",
     "page": "## The web page (`--web`)",
+    "batch": "## Many saves in one process",
 }
 
 
@@ -462,6 +554,10 @@ def main():
                         help="also measure the web page in each engine installed (bench/web.mjs)")
     parser.add_argument("--only-web", action="store_true", help="measure the web page alone")
     parser.add_argument("--web-runs", type=int, help="runs of each of the page's measures")
+    parser.add_argument("--batch-pairs", type=int, default=21,
+                        help="timed pairs of the batch workload, each run over every save")
+    parser.add_argument("--only-batch", action="store_true", help="measure the batch workload alone")
+    parser.add_argument("--no-batch", action="store_true", help="leave the batch workload out")
     parser.add_argument("--write", type=Path, metavar="FILE",
                         help="also write the tables into FILE (doc/performance.md), each in its place")
     args = parser.parse_args()
@@ -500,72 +596,241 @@ def measure_native(args):
             others = executable_copies(other, work / "compared")
             others_unconfined = executable_copies(other_unconfined, work / "compared-unconfined")
         bench = Bench(programs, work, unconfined, others, others_unconfined)
-        slots = slots_in_use(demo)
-
-        # A save of 4 GiB that is mostly a hole: the demo save's bytes, then nothing.
-        sparse = work / "sparse.sav"
-        shutil.copyfile(demo, sparse)
-        os.truncate(sparse, SPARSE_SIZE)
-
-        screens = [
-            Workload("open and exit", ["7"], demo),
-            Workload("one screen", ["1", "1", "2", "", "7"], demo),
-            # Input that ends without Exit ends the session through an exception.
-            Workload("one screen, then end of input", ["1", "1", "2", ""], demo),
-        ]
-        tour = Workload("full tour", tour_lines(slots), demo)
-        screens.append(tour)
-        six = six_file_save(demo, work / "six-files.sav")
-        six_tour = Workload("full tour of six files", tour_lines(slots_in_use(six)), six)
-        screens.append(six_tour)
-        played_on = played_on_save(demo, work / "played-on.sav")
-        screens.append(Workload("--diff of two saves", [], demo, compared_with=played_on))
-        pipes = [Workload(f"{n:,} lines through a pipe", walk_lines(n), demo, "pipe") for n in PIPE_LINES]
-        sparse_tour = Workload("full tour, 4 GiB sparse save", tour_lines(slots), sparse)
-        everything = screens + pipes + [sparse_tour]
-
-        load_before = load()
-        for workload in everything:
-            bench.prepare(workload)
-        check_tour(tour, len(slots))
-        check_tour(six_tour, SIX_FILES)
-
-        start = screens[0]  # open and exit: start-up alone
-        rounds = []
-        started = time.monotonic()
-        for pair in range(args.pairs):
-            for workload in screens + [sparse_tour]:
-                # Start-up alone, also with the sandbox off: what the sandbox costs.
-                bench.time_pair(workload, pair, unconfined=workload is start)
-            if pair % 3 == 0:  # the long ones less often, either one first by turns
-                for workload in pipes:
-                    bench.time_pair(workload, pair)
-                # Start-up and both lengths in the same round, for the cost per line.
-                rounds.append([start.program_ns[-1]] + [w.program_ns[-1] for w in pipes])
-        timing_seconds = time.monotonic() - started
-        load_after = load()
-
-        for workload in everything:
-            bench.memory(workload)
-            if not args.no_callgrind:
-                bench.instructions(workload)
-
-        sections = {"floor": "\n".join([
-            stamp("The release program against the floor", commit, load_before, load_after,
-                  timing_seconds), "",
-            report(screens, tour, pipes, sparse_tour, rounds, args, programs[0])])}
-        if args.compare:
-            sections["compare"] = "\n".join([
-                stamp(f"The programs of {compared_commit} beside this tree's", commit,
-                      load_before, load_after, timing_seconds), "",
-                report_comparison(everything, programs[0], others[0], args)])
-        print(sections["floor"])
-        if args.compare:
-            print("\n" + sections["compare"])
+        sections = {}
+        if not args.only_batch:
+            sections.update(measure_screens(args, bench, work, demo, programs, others, commit,
+                                            compared_commit))
+        if not args.no_batch:
+            sections["batch"] = measure_batch(args, bench, work, program.parent)
+            print("\n" + sections["batch"])
         return sections
     finally:
         if not args.keep:
             shutil.rmtree(work)
+
+
+def measure_screens(args, bench, work, demo, programs, others, commit, compared_commit):
+    """The workloads on the demo save: the screens, the pipes and the sparse save; returns the
+    sections of FILE."""
+    slots = slots_in_use(demo)
+
+    # A save of 4 GiB that is mostly a hole: the demo save's bytes, then nothing.
+    sparse = work / "sparse.sav"
+    shutil.copyfile(demo, sparse)
+    os.truncate(sparse, SPARSE_SIZE)
+
+    screens = [
+        Workload("open and exit", ["7"], demo),
+        Workload("one screen", ["1", "1", "2", "", "7"], demo),
+        # Input that ends without Exit ends the session through an exception.
+        Workload("one screen, then end of input", ["1", "1", "2", ""], demo),
+    ]
+    tour = Workload("full tour", tour_lines(slots), demo)
+    screens.append(tour)
+    six = six_file_save(demo, work / "six-files.sav")
+    six_tour = Workload("full tour of six files", tour_lines(slots_in_use(six)), six)
+    screens.append(six_tour)
+    played_on = played_on_save(demo, work / "played-on.sav")
+    screens.append(Workload("--diff of two saves", [], demo, compared_with=played_on))
+    pipes = [Workload(f"{n:,} lines through a pipe", walk_lines(n), demo, "pipe") for n in PIPE_LINES]
+    sparse_tour = Workload("full tour, 4 GiB sparse save", tour_lines(slots), sparse)
+    everything = screens + pipes + [sparse_tour]
+
+    load_before = load()
+    for workload in everything:
+        bench.prepare(workload)
+    check_tour(tour, len(slots))
+    check_tour(six_tour, SIX_FILES)
+
+    start = screens[0]  # open and exit: start-up alone
+    rounds = []
+    started = time.monotonic()
+    for pair in range(args.pairs):
+        for workload in screens + [sparse_tour]:
+            # Start-up alone, also with the sandbox off: what the sandbox costs.
+            bench.time_pair(workload, pair, unconfined=workload is start)
+        if pair % 3 == 0:  # the long ones less often, either one first by turns
+            for workload in pipes:
+                bench.time_pair(workload, pair)
+            # Start-up and both lengths in the same round, for the cost per line.
+            rounds.append([start.program_ns[-1]] + [w.program_ns[-1] for w in pipes])
+    timing_seconds = time.monotonic() - started
+    load_after = load()
+
+    for workload in everything:
+        bench.memory(workload)
+        if not args.no_callgrind:
+            bench.instructions(workload)
+
+    sections = {"floor": "\n".join([
+        stamp("The release program against the floor", commit, load_before, load_after,
+              timing_seconds), "",
+        report(screens, tour, pipes, sparse_tour, rounds, args, programs[0])])}
+    if args.compare:
+        sections["compare"] = "\n".join([
+            stamp(f"The programs of {compared_commit} beside this tree's", commit,
+                  load_before, load_after, timing_seconds), "",
+            report_comparison(everything, programs[0], others[0], args)])
+    print(sections["floor"])
+    if args.compare:
+        print("\n" + sections["compare"])
+    return sections
+
+
+def make_saves(tool, folder, count):
+    """`count` saves by tools/make_many_saves.cpp under `folder`, and the list of their paths."""
+    listing = folder.with_name(folder.name + ".list")
+    with open(listing, "wb") as out:
+        run([tool, folder, str(count)], stdout=out)
+    return listing
+
+
+def first_lines(listing, count, path):
+    """A list of the first `count` paths of `listing`."""
+    with open(listing, "rb") as lines:
+        path.write_bytes(b"".join(line for _, line in zip(range(count), lines)))
+    return path
+
+
+def flattened_keys(value, prefix=""):
+    """The dump's paths to each value of a file, as the CSV's columns name them: an object's
+    members by their dotted paths, an array by its own (its column counts what it holds)."""
+    keys = []
+    for key, member in value.items():
+        if isinstance(member, dict):
+            keys += flattened_keys(member, f"{prefix}{key}.")
+        else:
+            keys.append(prefix + key)
+    return keys
+
+
+def catalogue_names(program, tool, folder, path):
+    """Writes to `path` what bench/csv_reader.py needs of the catalogue, all from the program's
+    own dump of saves made for it: the CSV's columns, and the name of each byte in each place
+    of the equipment. Returns `path`."""
+    saves = run([tool, "--every-byte", folder], capture_output=True).stdout.splitlines()
+    equipment = {}
+    columns = None
+    for save in saves:
+        dump = json.loads(run([program, "--json", save], capture_output=True).stdout)
+        for slot in dump["slots"]:
+            columns = columns or ["path"] + flattened_keys(slot) + ["error"]
+            for key, worn in slot["equipment"].items():
+                equipment.setdefault(key, {})[worn["stored"]] = worn["name"]
+    if any(sorted(names) != list(range(256)) for names in equipment.values()):
+        sys.exit("the saves made for the names do not wear every byte in every place")
+    path.write_text(json.dumps({"columns": columns, "equipment": {
+        key: [names[byte] for byte in range(256)] for key, names in equipment.items()}}))
+    return path
+
+
+def measure_batch(args, bench, work, build):
+    """The batch workload: --csv and --jsonl over the same saves through --saves-from, each
+    beside its floor, the CSV also beside bench/csv_reader.py; then peak memory over lists of
+    BATCH_MEMORY_SAVES paths. Returns the section of FILE."""
+    commit = commit_of(SOURCE)
+    tool = build / "tools" / "make-many-saves"
+    folder = work / "saves"
+    longest = make_saves(tool, folder, max(BATCH_MEMORY_SAVES))
+    lists = {count: first_lines(longest, count, work / f"saves-{count}.list")
+             for count in BATCH_MEMORY_SAVES}
+    batch = lists[BATCH_SAVES]
+    names = catalogue_names(bench.programs[0], tool, work / "every-byte", work / "names.json")
+
+    def over(option, listing, name=None):
+        return Workload(name or option, [], None, arguments=[option, "--saves-from", listing],
+                        floor_arguments=[listing], saves_folder=folder)
+
+    csv_run, jsonl = over("--csv", batch), over("--jsonl", batch)
+    csv_run.reader = [sys.executable, BENCH / "csv_reader.py", names, batch]
+    workloads = [csv_run, jsonl]
+    load_before = load()
+    for workload in workloads:
+        bench.prepare(workload)
+    started = time.monotonic()
+    for pair in range(args.batch_pairs):
+        for workload in workloads:
+            # Also with the sandbox off: what its two layers cost the batch's calls.
+            bench.time_pair(workload, pair, unconfined=True)
+    timing_seconds = time.monotonic() - started
+    load_after = load()
+
+    for workload in workloads:
+        bench.memory(workload)
+        if not args.no_callgrind:
+            bench.instructions(workload)
+    peaks = {}
+    for option in BATCH_GOALS:
+        for count, listing in lists.items():
+            workload = over(option, listing, f"{option} over {count}")
+            workload.input = csv_run.input
+            peaks[option, count] = max(bench.measured("memory", workload,
+                                                      bench.command(workload))[1]
+                                       for _ in range(3))
+    return "\n".join([
+        stamp("The batch, the release program against its floors", commit, load_before,
+              load_after, timing_seconds), "",
+        report_batch(workloads, csv_run, peaks, args)])
+
+
+def saves_described(csv_run):
+    """What the batch's saves hold, read back from the program's CSV."""
+    with open(csv_run.expected, newline="", encoding="utf-8") as rows:
+        files = list(csv.DictReader(rows))
+    in_use = [row for row in files if row["in_use"] == "true"]
+    mismatched = sum(row["checksum.matches"] == "false" for row in in_use)
+    return (f"{len(files) // SLOT_COUNT:,} saves made by `make-many-saves` "
+            f"(tools/make_many_saves.cpp, the project's encoder): {len(in_use):,} of their "
+            f"{len(files):,} files in use, {mismatched:,} of those with a checksum that does not "
+            f"match")
+
+
+def report_batch(workloads, csv_run, peaks, args):
+    """The batch's tables, as Markdown."""
+    lines = []
+    out = lines.append
+    out(f"{saves_described(csv_run)}; {args.batch_pairs} pairs, each side from {COPIES} copies "
+        f"of its file in turn.\n")
+    out("| run | output | writes | program ms | floor ms | wall ratio (goal) "
+        "| peak KiB program / floor | instructions program / floor | instructions a byte |")
+    out("|---|---|---|---|---|---|---|---|---|")
+    for w in workloads:
+        ratio, goal, size = median_ratio(w), BATCH_GOALS[w.name], w.expected.stat().st_size
+        per_byte = "not counted" if args.no_callgrind else f"{w.program_ir / size:.2f}"
+        out(f"| `{w.name}` | {size:,} B | {w.writes:,} | {ms(w.program_ns)} | {ms(w.floor_ns)} "
+            f"| {ratio:.3f}x (≤ {goal}x, {verdict(ratio, goal)}) "
+            f"| {w.program_kib:,} / {w.floor_kib:,} "
+            f"| {instructions(args, w.program_ir, w.floor_ir)} | {per_byte} |")
+    out("\nCalls into the kernel, start-up included (strace): "
+        + ", ".join(f"`{w.name}` {w.calls[0]:,} for the program and {w.calls[1]:,} for its floor"
+                    for w in workloads) + ".")
+    out("With the sandbox off: " + ", ".join(
+        f"`{w.name}` {ms(w.unconfined_ns)} ms, "
+        f"{statistics.median(u / f for u, f in zip(w.unconfined_ns, w.floor_ns)):.3f}x the floor"
+        for w in workloads) + ".")
+    faster = statistics.median(r / p for r, p in zip(csv_run.reader_ns, csv_run.program_ns))
+    out(f"\nThe Python reader (bench/csv_reader.py), whose CSV is checked to be the program's "
+        f"byte for byte first: {ms(csv_run.reader_ns)} ms, so `--csv` is {faster:.1f} times as "
+        f"fast "
+        f"(median of the pairs' ratios; goal at least {READER_GOAL:g} times, "
+        f"{'met' if faster >= READER_GOAL else 'missed'}).")
+
+    counts = sorted({count for _, count in peaks})
+    out(f"\nPeak memory over lists of {', '.join(f'{c:,}' for c in counts)} saves (the first "
+        f"saves of {counts[-1]:,} distinct files made alike):\n")
+    out("| saves | " + " | ".join(f"`{option}` peak KiB" for option in BATCH_GOALS) + " |")
+    out("|---|" + "---|" * len(BATCH_GOALS))
+    for count in counts:
+        out(f"| {count:,} | " + " | ".join(f"{peaks[option, count]:,}" for option in BATCH_GOALS)
+            + " |")
+    ratios = []
+    for option in BATCH_GOALS:
+        ratio = peaks[option, counts[-1]] / peaks[option, counts[0]]
+        ratios.append(f"`{option}` {ratio:.3f}x (≤ {BATCH_MEMORY_GOAL}x, "
+                      f"{verdict(ratio, BATCH_MEMORY_GOAL)})")
+    out(f"\nPeak at {counts[-1]:,} saves against the peak at {counts[0]:,}: "
+        + ", ".join(ratios) + ".")
+    return "\n".join(lines)
 
 
 def instructions(args, *counts):

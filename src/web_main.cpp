@@ -3,7 +3,7 @@
 // the page reads back what it wrote. The page keeps no state of the session: it runs it again
 // from the start after each line, on the whole-session path that bench/web.mjs measures
 // (doc/performance.md). It also compares the save with another one, as the program's
-// --diff --json does.
+// --diff --json does, and writes the records of several saves as --jsonl and --csv do.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "csv/csv_rows.hpp"
 #include "demo_save.hpp"
+#include "json/json_lines.hpp"
 #include "json/page_details.hpp"
 #include "program/program.hpp"
 #include "text/characters.hpp"
@@ -62,6 +64,9 @@ LastRun last_run;
 
 // The last text made safe to show, for the page to read.
 std::string safe_text;
+
+// What every line of standard error begins with.
+constexpr std::string_view ERROR_PREFIX = "grimspire-inspect: ";
 
 // The demo save, made once by the save folder's encoder from the demo's records.
 std::vector<std::uint8_t> demo_save;
@@ -154,6 +159,49 @@ int grimspire_run_details(const std::uint8_t* save, std::size_t save_size) {
         return 1;
     }
     last_run.output.write_all(grimspire::page_details_text(image));
+    return 0;
+}
+
+// Starts the records of the saves chosen, as output: JSON Lines, or CSV (`csv` not 0), which
+// opens with its header.
+void grimspire_records_begin(int csv) {
+    last_run = LastRun{};
+    if (csv != 0) {
+        last_run.output.write_all(grimspire::csv_header());
+    }
+}
+
+// Adds the save's record, a line of JSON or its eight rows of CSV, to the output, under `path`;
+// a save that cannot be loaded gets the record of its refusal, whose reason is the line that
+// standard error gets for it, and returns 1.
+int grimspire_records_add(const std::uint8_t* save, std::size_t save_size, const char* path,
+                          std::size_t path_size, int csv) {
+    const std::string_view path_text = text_at(path, path_size);
+    grimspire::MemorySaveFile save_file(bytes_at(save, save_size));
+    grimspire::SaveImage image;
+    std::string record;
+    try {
+        grimspire::load_save_image(save_file, image);
+    } catch (const grimspire::LoadFailure&) {
+        // The dump's own line for it, without what every line of standard error begins with.
+        grimspire::MemorySaveFile again(bytes_at(save, save_size));
+        grimspire::StringOutput unused;
+        grimspire::StringOutput error;
+        grimspire::run_json_dump(again, unused, error, path_text);
+        std::string_view reason = error.text();
+        reason.remove_prefix(std::min(reason.size(), ERROR_PREFIX.size()));
+        if (!reason.empty() && reason.back() == '\n') {
+            reason.remove_suffix(1);
+        }
+        const auto append_refusal =
+            csv != 0 ? grimspire::append_csv_refusal_row : grimspire::append_refusal_record;
+        append_refusal(record, path_text, reason);
+        last_run.output.write_all(record);
+        return 1;
+    }
+    const auto append_save = csv != 0 ? grimspire::append_csv_rows : grimspire::append_save_record;
+    append_save(record, path_text, image);
+    last_run.output.write_all(record);
     return 0;
 }
 

@@ -20,6 +20,19 @@ function grimspireBridge(core) {
   };
   // The core's sizes are unsigned; a wasm32 call hands them back as signed numbers.
   const unsigned = (value) => value >>> 0;
+  // Runs `use` on copies of a save's bytes and its name in the core's memory, freed after.
+  const withCopies = (bytes, name, use) => {
+    const nameBytes = new TextEncoder().encode(name);
+    const at = copyIn(bytes);
+    let copiedNameAt = 0;
+    try {
+      copiedNameAt = copyIn(nameBytes);
+      return use(at, copiedNameAt, nameBytes);
+    } finally {
+      core._free(at);
+      core._free(copiedNameAt);  // 0, which frees nothing, when its copy failed
+    }
+  };
   const region = (data, size) => ({data: unsigned(data), size: unsigned(size)});
 
   return {
@@ -83,6 +96,27 @@ function grimspireBridge(core) {
 
     runJsonDump() {
       return {status: core._grimspire_run_json_dump(saveAt, saveSize, nameAt, nameSize)};
+    },
+
+    // The JSON dump of another save than the open one, `bytes` named `name`, which stays in
+    // as it was: the status, and the dump or the line for standard error, as copies.
+    dumpOf(bytes, name) {
+      return withCopies(bytes, name, (at, namedAt, nameBytes) => {
+        const status = core._grimspire_run_json_dump(at, bytes.length, namedAt,
+          nameBytes.length);
+        return {status, output: this.output(), error: this.error()};
+      });
+    },
+
+    // Every save of `saves` (each as {bytes, name}, its name its path) as the program's --jsonl
+    // writes them, or its --csv when `csv` is true: the bytes of the whole.
+    records(saves, csv) {
+      core._grimspire_records_begin(csv ? 1 : 0);
+      for (const {bytes, name} of saves) {
+        withCopies(bytes, name, (at, namedAt, nameBytes) => core._grimspire_records_add(at,
+          bytes.length, namedAt, nameBytes.length, csv ? 1 : 0));
+      }
+      return this.output();
     },
 
     // Compares the open save, as old, with `bytes`, named `name`, as new, as --diff --json does:

@@ -146,6 +146,16 @@ export const dropFile = (page, bytes, name) => page.evaluate((content, fileName)
     {dataTransfer: transfer, bubbles: true, cancelable: true}));
 }, [...bytes], name);
 
+// Files dropped on the page together, each [bytes, name].
+export const dropFiles = (page, files) => page.evaluate((dropped) => {
+  const transfer = new DataTransfer();
+  for (const [content, fileName] of dropped) {
+    transfer.items.add(new File([new Uint8Array(content)], fileName));
+  }
+  document.querySelector('main').dispatchEvent(new DragEvent('drop',
+    {dataTransfer: transfer, bubbles: true, cancelable: true}));
+}, files.map(([bytes, name]) => [[...bytes], name]));
+
 // The bytes of the core's WebAssembly memory, as far as it has grown.
 export async function coreMemorySize(page) {
   const sizes = await page.evaluate(() => window.wasmMemories.map((m) => m.buffer.byteLength));

@@ -1,7 +1,8 @@
 // The WebAssembly core under node against the native program, on every kept fuzz input and on
 // the demo save: the same output, standard error and status for the whole session and for the
 // JSON dump, and the same output at the point where the session waits for the next line; and for
-// the comparison of two saves, as --diff --json. And what the bridge does with bytes the core has
+// the comparison of two saves, as --diff --json; and the records of many saves, as --jsonl and
+// --csv write them. And what the bridge does with bytes the core has
 // no room for: it refuses them, and the core goes on as it was.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -45,6 +46,22 @@ for (const name of fuzzInputNames(setup)) {
     await compare(name.replace('/', '-'), save, typed);
   });
 }
+
+// Every kept input's save in one run of --jsonl and of --csv, in name order, beside the demo
+// save: the core's records of them all, named as the native program names them, are its bytes.
+test('every kept input\'s save and the demo save as --jsonl and --csv write them', () => {
+  const saves = [{name: setup.demo_save, bytes: fs.readFileSync(setup.demo_save)},
+    ...fuzzInputNames(setup).map((name) => {
+      const savePath = path.join(dir, `records-${name.replace('/', '-')}.sav`);
+      const {save} = fuzzInput(setup, name);
+      fs.writeFileSync(savePath, save);
+      return {name: savePath, bytes: save};
+    })];
+  for (const [option, csv] of [['--jsonl', false], ['--csv', true]]) {
+    const native = runNative(setup, [option, ...saves.map(({name}) => name)]);
+    assert.deepEqual(Buffer.from(core.records(saves, csv)), native.output, option);
+  }
+});
 
 const demo = fs.readFileSync(setup.demo_save);
 const walks = {

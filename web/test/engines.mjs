@@ -3,8 +3,8 @@
 // WebDriver BiDi), WebKitGTK through selenium-webdriver and WebKitWebDriver under Xvfb.
 //
 // A page here is a window of a given size on the page under test, with what the tests do to it:
-// run a function in it, wait for one to hold, choose a file (in the first file input, or in the
-// one a selector names), focus, type and press keys, click, take a screenshot, and say which
+// run a function in it, wait for one to hold, choose a file or several (in the first file input,
+// or in the one a selector names), focus, type and press keys, click, take a screenshot, and say which
 // errors and dialogs it has seen.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -97,7 +97,7 @@ function puppeteerPage(engine, page, size, watched) {
       return page.evaluate(fn, ...args);
     },
     async chooseFile(filePath, {input = FILE_INPUT} = {}) {
-      await (await page.$(input)).uploadFile(filePath);
+      await (await page.$(input)).uploadFile(...[filePath].flat());
     },
     focus: (selector) => page.focus(selector),
     type: (text) => keyboard.type(text),
@@ -108,14 +108,25 @@ function puppeteerPage(engine, page, size, watched) {
       if (shift) await keyboard.up('Shift');
     },
     // A control is clicked once it is laid out: a page that is still putting itself together (its
-    // script turning controls on, the panel measured for its columns) may have no box for it yet
-    // for a moment, which puppeteer takes for a node that cannot be clicked.
+    // script turning controls on, the panel measured for its columns, the core unpacked) may have
+    // no box for it yet for a moment, which puppeteer takes for a node that cannot be clicked. The
+    // layout can still move between the wait and the click, so that refusal is tried again on
+    // the next frames, until the wait's own limit.
     async click(selector) {
-      await page.waitForFunction((css) => {
-        const box = document.querySelector(css)?.getBoundingClientRect();
-        return box !== undefined && box.width > 0 && box.height > 0;
-      }, {timeout: WAIT, polling: 'raf'}, selector);
-      await page.click(selector);
+      const until = Date.now() + WAIT;
+      for (;;) {
+        await page.waitForFunction((css) => {
+          const box = document.querySelector(css)?.getBoundingClientRect();
+          return box !== undefined && box.width > 0 && box.height > 0;
+        }, {timeout: WAIT, polling: 'raf'}, selector);
+        try {
+          await page.click(selector);
+          return;
+        } catch (error) {
+          if (!/not clickable/.test(error.message) || Date.now() > until) throw error;
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+        }
+      }
     },
     // The window resized, or a phone turned, to `width` x `height`.
     async resize(width, height) {
@@ -271,7 +282,10 @@ function webkitPage(session, {By, Key}, size) {
       }
     },
     async chooseFile(filePath, {input = FILE_INPUT} = {}) {
-      await (await session.findElement(By.css(input))).sendKeys(filePath);
+      // Several files go in as their paths, a line each. The driver adds them to what the input
+      // holds when it takes several, so it is emptied first, as a new choice empties it.
+      await session.executeScript('document.querySelector(arguments[0]).value = ""', input);
+      await (await session.findElement(By.css(input))).sendKeys([filePath].flat().join('\n'));
     },
     focus: (selector) => session.executeScript(
       'document.querySelector(arguments[0]).focus()', selector),

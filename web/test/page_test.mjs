@@ -10,7 +10,7 @@ import {after, before, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
 import {catchDownloads, caughtDownloads, clickLogEntry, clickPadKey, coreMemorySize, dragEnter,
-  dropFile, echoes, expectLog, expectSettled, expectText, FILE_INPUT, focusedId, inWindow,
+  dropFile, dropFiles, echoes, expectLog, expectSettled, expectText, FILE_INPUT, focusedId, inWindow,
   insertLine, LINE_INPUT, LOG, logButtons, logText, padKeyNames, padKeys, policyViolations,
   screenshot, settledScroll, textOf, typeLine, visible, waitForOverview} from './browser.mjs';
 import {ENGINES, launchEngine, pageUrl} from './engines.mjs';
@@ -559,6 +559,216 @@ const groups = {
         assert.deepEqual(fs.readFileSync(path.join(downloads, 'demo.json')),
           runNative(setup, ['--json', setup.demo_save]).output);
       });
+    }
+  },
+
+  // Several saves chosen at once: the list of them with their files, the one opened in the
+  // screens, the downloads of them all against the native program's, and the chart.
+  Saves() {
+    // Four saves, in this order: the demo, the demo played on, a save of files with nothing and
+    // a file too short to be a save.
+    const chosenSaves = () => {
+      const played = path.join(dir, 'played.sav');
+      fs.writeFileSync(played, playedOnSave());
+      return [setup.demo_save, played,
+        saveFromFuzzInput('sessions/seed-markup-names', 'bare.sav'),
+        saveFromFuzzInput('sessions/seed-save-short', 'short.sav')];
+    };
+    // The native program runs where the saves are, on their names, as the page names them.
+    const inSaveFolder = (paths) => {
+      for (const from of paths) {
+        const to = path.join(dir, path.basename(from));
+        if (from !== to) fs.copyFileSync(from, to);
+      }
+      return paths.map((from) => path.basename(from));
+    };
+    const nativeOf = (args) => runNative(setup, args, undefined, {cwd: dir});
+    const native = (name) => {
+      const run = nativeOf(['--json', name]);
+      return run.status === 0 ? {slots: JSON.parse(run.output).slots}
+        : {reason: run.error.toString('utf8').trimEnd()};
+    };
+
+    const savesShown = (page) => page.evaluate(() => [...document.querySelectorAll('#saves > li')]
+      .map((li) => ({name: li.querySelector('h3').textContent,
+        files: [...li.querySelectorAll('.save-files li')].map((file) => file.textContent),
+        refused: li.querySelector('.save-refused')?.textContent ?? null,
+        open: li.querySelector('button').getAttribute('aria-pressed')})));
+    const expectedSaves = (names, openAt) => names.map((name, index) => {
+      const {slots, reason} = native(name);
+      return {name, files: slots ? slots.map((slot) => (slot.in_use
+        ? `File ${slot.file}: ${shownName(slot.name)} level ${slot.level}, ` +
+          `${slot.play_time.text}${slot.checksum.matches ? '' : ', checksum does not match'}`
+        : `File ${slot.file}: no file`)) : [],
+      refused: reason ? `Not read as a save. The inspector said: ${reason}` : null,
+      open: String(index === openAt)};
+    });
+    const expectSaves = async (page, names, openAt) => {
+      const want = expectedSaves(names, openAt);
+      await page.waitFor((count, at) => document.querySelectorAll('#saves > li').length === count &&
+        document.querySelectorAll('#saves > li')[at].querySelector('[aria-pressed="true"]'),
+      names.length, openAt);
+      assert.deepEqual(await savesShown(page), want, 'each save with its files');
+    };
+
+    for (const [width, height] of [[1280, 800], [360, 740]]) {
+      test(`several saves chosen are listed with their files, and each opens, at ${width}px`,
+        async () => {
+          const names = inSaveFolder(chosenSaves());
+          const page = await openPage({width, height});
+          await page.chooseFile(names.map((name) => path.join(dir, name)));
+          await expectLog(page, await nativeShows(path.join(dir, names[0]), [], page),
+            'the first save in the screens');
+          await waitForOverview(page);
+          await expectSaves(page, names, 0);
+          assert.match(await textOf(page, '#file-status'), /^Save 1 of 4, demo\.sav: /);
+          await screenshot(page, setup, `${width}-saves`);
+          for (const at of [1, 3, 2, 0]) {
+            await page.clickWhere((i) => document.querySelectorAll('#saves .save-open')[i], at);
+            const savePath = path.join(dir, names[at]);
+            await expectLog(page, await nativeShows(savePath, [], page),
+              `the first screen of ${names[at]}`);
+            await waitForOverview(page);
+            await expectSaves(page, names, at);
+            assert.match(await textOf(page, '#file-status'),
+              new RegExp(`^Save ${at + 1} of 4, ${names[at].replace('.', '\\.')}: `));
+            const {slots} = native(names[at]);
+            const inUse = slots?.filter((slot) => slot.in_use) ?? [];
+            if (inUse.length === 0) continue;
+            // The screens of that save, from its overview.
+            const file = inUse.at(-1).file;
+            await page.click(`#files > li:nth-child(${file}) .file-open`);
+            await expectLog(page, await nativeShows(savePath, ['1', String(file)], page),
+              `file ${file} of ${names[at]} in the screens`);
+            await typeLine(page, '2');
+            await expectLog(page, await nativeShows(savePath, ['1', String(file), '2'], page),
+              `the stats of file ${file} of ${names[at]}`);
+          }
+          const layout = await page.evaluate(measureLayout, {log: LOG, line: LINE_INPUT});
+          assert.ok(layout.pageWidth <= layout.width, 'nothing scrolls sideways');
+          assert.ok(layout.smallestText.size >= 12, `text of 12 px or more: ` +
+            JSON.stringify(layout.smallestText));
+          assert.deepEqual(layout.controls.filter((c) => c.width < 44 || c.height < 44), [],
+            'every control 44 px square or more');
+          await noErrors(page);
+        });
+    }
+
+    test('saves dropped together are listed as chosen; a single one shows no list', async () => {
+      const names = inSaveFolder(chosenSaves());
+      const page = await openPage();
+      await dropFiles(page, [names[2], names[0]].map((name) =>
+        [fs.readFileSync(path.join(dir, name)), name]));
+      await expectLog(page, await nativeShows(path.join(dir, names[2]), [], page));
+      await expectSaves(page, [names[2], names[0]], 0);
+      await dropFile(page, fs.readFileSync(path.join(dir, names[1])), names[1]);
+      await expectLog(page, await nativeShows(path.join(dir, names[1]), [], page));
+      await page.waitFor(() => document.querySelector('#saves-section').hidden);
+      assert.equal(await visible(page, '#saves-section'), false, 'one save, no list of saves');
+      assert.match(await textOf(page, '#file-status'), /^played\.sav: /);
+      await noErrors(page);
+    });
+
+    // The records of every save chosen, as the native program writes them for the same files
+    // under the same names; and of one save alone.
+    test('the downloads are what --jsonl and --csv write', async () => {
+      const names = inSaveFolder(chosenSaves());
+      // A name that CSV quotes, and one with a character that a terminal would act on, which
+      // JSON escapes and CSV shows as "?".
+      const oddNames = ['demo, "copy" \u00e9.sav', 'played\u202e.sav'];
+      fs.copyFileSync(path.join(dir, names[0]), path.join(dir, oddNames[0]));
+      fs.copyFileSync(path.join(dir, names[1]), path.join(dir, oddNames[1]));
+      const page = await openPage();
+      for (const chosen of [[...names, ...oddNames], [names[1]]]) {
+        await page.chooseFile(chosen.map((name) => path.join(dir, name)));
+        await expectLog(page, await nativeShows(path.join(dir, chosen[0]), [], page));
+        await waitForOverview(page);
+        await catchDownloads(page);
+        await page.click('#download-jsonl');
+        await page.click('#download-csv');
+        const base = chosen.length === 1 ? chosen[0].replace(/\.sav$/, '') : 'saves';
+        const jsonLines = nativeOf(['--jsonl', ...chosen]);
+        const csv = nativeOf(['--csv', ...chosen]);
+        assert.equal(jsonLines.status, chosen.includes('short.sav') ? 1 : 0);
+        assert.deepEqual(await caughtDownloads(page), [
+          {name: `${base}.jsonl`, text: jsonLines.output.toString('utf8')},
+          {name: `${base}.csv`, text: csv.output.toString('utf8')}],
+        `the records of ${chosen.join(', ')}`);
+      }
+      await noErrors(page);
+    });
+
+    // The chart's numbers: the same measures, as the dump holds them.
+    const MEASURES = [['Level', (slot) => slot.level],
+      ['Play time', (slot) => slot.play_time.frames, (slot) => slot.play_time.text],
+      ['Experience', (slot) => slot.experience], ['HP', (slot) => slot.hp],
+      ['MP', (slot) => slot.mp], ['Max hearts', (slot) => slot.max_hearts],
+      ...['STR', 'DEF', 'INT', 'LCK'].map((stat) => [`${stat}, base`,
+        (slot) => slot.stats.base[stat]])];
+    for (const [width, height] of [[1280, 800], [360, 740]]) {
+      test(`the chart draws each number the dumps hold, and lists them, at ${width}px`,
+        async () => {
+          const names = inSaveFolder(chosenSaves());
+          const page = await openPage({width, height});
+          await page.chooseFile(names.map((name) => path.join(dir, name)));
+          await waitForOverview(page);
+          await expectSaves(page, names, 0);
+          const dumps = names.map((name) => native(name).slots);
+          const files = [1, 2, 3, 4, 5, 6, 7, 8].filter((file) =>
+            dumps.some((slots) => slots?.[file - 1].in_use));
+          assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll(
+            '#chart-measure option')].map((option) => option.textContent)),
+          MEASURES.map(([name]) => name), 'the numbers offered');
+          for (const [index, [name, value, text = (slot) => String(value(slot))]] of
+            MEASURES.entries()) {
+            await page.evaluate((at) => {
+              const select = document.querySelector('#chart-measure');
+              select.value = String(at);
+              select.dispatchEvent(new Event('change'));
+            }, index);
+            await page.waitFor((want) => document.querySelector('#chart caption')?.textContent ===
+              want, `${name} of each file, save by save`);
+            const drawn = await page.evaluate(() => ({
+              series: [...document.querySelectorAll('#chart g.series')].map((g) => ({
+                file: Number(g.dataset.file),
+                points: [...g.querySelectorAll('circle')].map((c) => ({save: Number(c.dataset.save),
+                  value: Number(c.dataset.value), y: Number(c.getAttribute('cy'))}))})),
+              rows: [...document.querySelectorAll('#chart tbody tr')].map((tr) =>
+                [...tr.children].map((cell) => cell.textContent)),
+              head: [...document.querySelectorAll('#chart thead th')].map((th) => th.textContent),
+              svg: document.querySelector('#chart svg').getBoundingClientRect().right,
+              box: document.querySelector('#chart').getBoundingClientRect().right,
+              label: document.querySelector('#chart svg').dataset.label,
+            }));
+            assert.deepEqual(drawn.series.map(({file, points}) => ({file,
+              points: points.map(({save, value: v}) => ({save, value: v}))})),
+            files.map((file) => ({file, points: dumps.flatMap((slots, at) =>
+              (slots?.[file - 1].in_use ? [{save: at + 1, value: value(slots[file - 1])}] : []))})),
+            `the points of ${name}`);
+            // Higher values are drawn higher.
+            const points = drawn.series.flatMap((line) => line.points);
+            for (const a of points) {
+              for (const b of points) {
+                if (a.value < b.value) assert.ok(a.y > b.y, `${name}: ${a.value} below ${b.value}`);
+              }
+            }
+            assert.deepEqual(drawn.head, ['Save', ...files.map((file) => `File ${file}`)]);
+            assert.deepEqual(drawn.rows, names.map((save, at) => [`${at + 1}. ${save}`,
+              ...files.map((file) => {
+                const slot = dumps[at]?.[file - 1];
+                return !dumps[at] ? 'not read' : slot.in_use ? text(slot) : 'no file';
+              })]), `the table of ${name}`);
+            assert.match(drawn.label, new RegExp(`^${name} of each file across the saves`));
+            // Firefox places boxes in sixtieths of a pixel.
+            assert.ok(drawn.svg <= drawn.box + 0.5, `the chart fits its box: ${drawn.svg} px of ` +
+              `${drawn.box}`);
+            if (name === 'Level' || name === 'Play time') {
+              await page.evaluate(() => document.querySelector('#chart-part').scrollIntoView());
+              await screenshot(page, setup, `${width}-chart-${name.replace(' ', '-')}`);
+            }
+          }
+          await noErrors(page);
+        });
     }
   },
 
@@ -1451,6 +1661,21 @@ const groups = {
             await page.waitFor(() => document.querySelector('#overview-status').textContent
               .includes('right file'));
             await view(name);
+          }
+          // Several saves: their list, the chart and its table, each number in turn.
+          const several = [setup.demo_save, playedOn,
+            saveFromFuzzInput('sessions/seed-save-short', 'short.sav')];
+          await page.chooseFile(several);
+          await page.waitFor(() => document.querySelectorAll('#saves > li').length === 3);
+          await waitForOverview(page);
+          await view('several saves');
+          for (const measure of [1, 2]) {
+            await page.evaluate((at) => {
+              const select = document.querySelector('#chart-measure');
+              select.value = String(at);
+              select.dispatchEvent(new Event('change'));
+            }, measure);
+            await view(`the chart of measure ${measure}`);
           }
           assert.deepEqual(found, {});
         });

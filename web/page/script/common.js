@@ -36,6 +36,15 @@ const compareHint = byId('compare-hint');
 const comparisonSection = byId('comparison');
 const comparisonStatus = byId('comparison-status');
 const comparisonResult = byId('comparison-result');
+const savesSection = byId('saves-section');
+const savesStatus = byId('saves-status');
+const saveList = byId('saves');
+const chartMeasure = byId('chart-measure');
+const chartBox = byId('chart');
+const downloads = byId('downloads');
+const downloadsHint = byId('downloads-hint');
+const downloadJsonLines = byId('download-jsonl');
+const downloadCsv = byId('download-csv');
 const encoder = new TextEncoder();
 // The program writes UTF-8 (a name's characters 0xA0 and up as two bytes each); the panel
 // shows it as a terminal that reads UTF-8 does.
@@ -47,12 +56,17 @@ const decoder = new TextDecoder();
 const LINE_LIMIT = 64 * 1024;  // bytes of UTF-8, the newline not counted
 const SESSION_LIMIT = 1024 * 1024;  // bytes of all the lines, their newlines included
 
-// The core compiles while the page loads; a file chosen before it is ready waits for it. A
-// plain loop decodes the base64 several times faster than Uint8Array.from with a function.
-const wasmText = atob(GRIMSPIRE_CORE_WASM);
-const wasmBinary = new Uint8Array(wasmText.length);
-for (let at = 0; at < wasmText.length; ++at) wasmBinary[at] = wasmText.charCodeAt(at);
-const coreReady = createGrimspireCore({wasmBinary}).then(grimspireBridge);
+// The core compiles while the page loads; a file chosen before it is ready waits for it. Its
+// WebAssembly comes gzipped, which keeps the page small, and the browser's own
+// DecompressionStream unpacks it: nothing is fetched. A plain loop decodes the base64 several
+// times faster than Uint8Array.from with a function.
+const packedText = atob(GRIMSPIRE_CORE_WASM);
+const packedCore = new Uint8Array(packedText.length);
+for (let at = 0; at < packedText.length; ++at) packedCore[at] = packedText.charCodeAt(at);
+const coreReady = new Response(new Blob([packedCore]).stream()
+  .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
+  .then((wasm) => createGrimspireCore({wasmBinary: new Uint8Array(wasm)}))
+  .then(grimspireBridge);
 
 let core = null;
 let saveName = '';  // as chosen, for the downloaded file's name
@@ -67,6 +81,11 @@ let dump = null;  // the JSON dump's bytes, for saving
 let opening = 0;  // the latest file chosen; an older one still being read is dropped
 // The latest comparison chosen; one still being read when another is chosen is dropped.
 let comparing = 0;
+// Every save chosen at once, in the order chosen, each as {name, shown, size, bytes}: its name
+// as chosen and as the page shows it, the whole file's size and the bytes the core reads of it.
+// One of them is open, in the screens and the overview.
+let saves = [];
+let openIndex = 0;
 
 // A finger has no keyboard to spare: on a touch screen the line box is not focused for it,
 // which would cover half the screen with a keyboard nobody asked for.
@@ -96,4 +115,15 @@ function part(heading, content) {
   if (heading) section.append(element('h4', heading));
   section.append(content);
   return section;
+}
+
+// Saved from memory: what the page made never leaves the browser but as the file the user keeps.
+function offerDownload(bytes, name, type) {
+  const link = element('a');
+  link.href = URL.createObjectURL(new Blob([bytes], {type}));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }

@@ -9,7 +9,7 @@ function clearComparison() {
   comparisonResult.replaceChildren();
 }
 
-// Reads the file as openFile does and compares the open save with it. The open save stays as
+// Reads the file as openFiles does and compares the open save with it. The open save stays as
 // it was whatever happens to this one.
 async function compareWith(file) {
   if (!core) return;

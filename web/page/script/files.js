@@ -17,8 +17,10 @@ const keyboardToScreens = () => !coarsePointer.matches &&
   (keyboardLast || screensSection.contains(document.activeElement));
 
 // Hands a save's first bytes to the core and opens it: `size` is the whole file's. A file that
-// is not a save leaves nothing to compare and no session to start again.
-function openSave(bytes, name, size, described, toScreens) {
+// is not a save leaves nothing to compare and no session to start again. With `stay`, the
+// keyboard and the window stay where they are, on the control in the list of saves that opened
+// it; the status line says what was opened all the same.
+function openSave(bytes, name, size, described, toScreens, stay = false) {
   core.setSave(bytes, name);
   saveName = name;
   shownSaveName = core.safeText(name);
@@ -37,7 +39,7 @@ function openSave(bytes, name, size, described, toScreens) {
   if (toScreens) {
     focusSession();
     goToScreens();
-  } else {
+  } else if (!stay) {
     fileStatus.focus({preventScroll: true});
   }
   // The first screen is drawn first; the overview, which takes longer to lay out, after it.
@@ -50,6 +52,7 @@ function openSave(bytes, name, size, described, toScreens) {
       goToScreens();  // the overview drawn above them may have moved them down
       return;
     }
+    if (stay) return;
     // What was opened, the way to the screens and the files in view, on a window too short to
     // show the files under the chooser.
     const files = overview.hidden ? overviewStatus : fileList;
@@ -70,28 +73,54 @@ function bringUp(heading, shown) {
   }
 }
 
-// Reads no more of the file than the core reads of a save, so that a file of any size opens
+// What the status line says of a file read: its size, and how much of it was read.
+const readDescription = (bytes, size) => (shown) => (bytes.length === size
+  ? `${shown}: ${count(size)} bytes, read in this browser.`
+  : `${shown}: ${count(size)} bytes, of which the first ${count(bytes.length)}, ` +
+    'all that a save holds, were read in this browser.');
+
+// Reads no more of each file than the core reads of a save, so that a file of any size opens
 // in the same time and memory and the session is the one the program has on the whole file.
-// Its name is shown as the program's standard error quotes it.
-async function openFile(file, toScreens) {
+// Its name is shown as the program's standard error quotes it. Of several files, the first
+// opens, and the list of saves offers the others.
+async function openFiles(fileList, toScreens) {
+  const files = [...fileList];  // the chooser's list changes with its next choice
   const ticket = ++opening;
   try {
     core = await coreReady;
   } catch {
     return;  // the page already says that the inspector could not start
   }
-  const name = core.safeText(file.name);
-  fileStatus.textContent = `Reading ${name}…`;
+  const names = files.map((file) => core.safeText(file.name));
+  fileStatus.textContent = files.length === 1 ? `Reading ${names[0]}…`
+    : `Reading ${count(files.length)} saves…`;
+  const chosen = [];
   try {
-    const bytes = await saveBytesOf(file);
-    if (ticket !== opening) return;
-    openSave(bytes, file.name, file.size, (shown) => (bytes.length === file.size
-      ? `${shown}: ${count(file.size)} bytes, read in this browser.`
-      : `${shown}: ${count(file.size)} bytes, of which the first ${count(bytes.length)}, ` +
-        'all that a save holds, were read in this browser.'), toScreens);
+    // One after another, so that no more than one file's read is under way at a time.
+    for (const file of files) {
+      const bytes = await saveBytesOf(file);
+      if (ticket !== opening) return;
+      chosen.push({name: file.name, shown: names[chosen.length], size: file.size, bytes});
+    }
   } catch (failure) {
-    if (ticket === opening) fileStatus.textContent = `Could not read ${name}: ${failure}`;
+    if (ticket === opening) {
+      fileStatus.textContent = `Could not read ${names[chosen.length]}: ${failure}`;
+    }
+    return;
   }
+  saves = chosen;
+  showSaves();
+  openChosen(0, toScreens);
+}
+
+// Opens the chosen save of those chosen together, as the only one would open.
+function openChosen(index, toScreens, stay = false) {
+  openIndex = index;
+  const {name, size, bytes} = saves[index];
+  const described = readDescription(bytes, size);
+  openSave(bytes, name, size, saves.length === 1 ? described
+    : (shown) => `Save ${index + 1} of ${saves.length}, ${described(shown)}`, toScreens, stay);
+  markOpenSave();
 }
 
 async function openDemo(toScreens) {
@@ -104,6 +133,9 @@ async function openDemo(toScreens) {
   if (ticket !== opening) return;
   try {
     const bytes = core.demoSave();
+    saves = [{name: 'demo.sav', shown: 'demo.sav', size: bytes.length, bytes}];
+    openIndex = 0;
+    showSaves();
     openSave(bytes, 'demo.sav', bytes.length, () => 'The demo save: three files in use, ' +
       'made up and written by the inspector itself. Open your own save file above to see it.',
     toScreens);
@@ -113,7 +145,7 @@ async function openDemo(toScreens) {
 }
 
 fileInput.addEventListener('change', () => {
-  if (fileInput.files.length > 0) openFile(fileInput.files[0], keyboardToScreens());
+  if (fileInput.files.length > 0) openFiles(fileInput.files, keyboardToScreens());
 });
 demoButton.addEventListener('click', () => openDemo(keyboardToScreens()));
 compareInput.addEventListener('change', () => {
@@ -165,7 +197,7 @@ restart.addEventListener('click', () => {
   bringIntoView();
 });
 
-// A file dropped anywhere on the page opens as the chooser's would.
+// Files dropped anywhere on the page open as the chooser's would.
 let dragDepth = 0;
 document.addEventListener('dragenter', (event) => {
   event.preventDefault();
@@ -186,7 +218,7 @@ document.addEventListener('drop', (event) => {
   document.body.classList.remove('dragging');
   const files = event.dataTransfer.files;
   keyboardLast = false;  // a drag from outside the page shows no pointer to it
-  if (files.length > 0) openFile(files[0], keyboardToScreens());
+  if (files.length > 0) openFiles(files, keyboardToScreens());
 });
 
 // The choosers, which do nothing without this script, are off until it runs; they go off again

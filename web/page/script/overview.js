@@ -147,14 +147,7 @@ function showDetails(slot, detail, labels) {
       'the game would take this file for a damaged one.'}`)));
 }
 
-// Saved from memory: the dump never leaves the browser but as the file the user keeps.
 download.addEventListener('click', () => {
-  if (!dump) return;
-  const link = element('a');
-  link.href = URL.createObjectURL(new Blob([dump], {type: 'application/json'}));
-  link.download = (saveName.replace(/\.[^.]*$/, '') || 'save') + '.json';
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  if (dump) offerDownload(dump, (saveName.replace(/\.[^.]*$/, '') || 'save') + '.json',
+    'application/json');
 });
