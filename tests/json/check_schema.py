@@ -352,6 +352,7 @@ WRONG_REFUSALS = [
     ("path_hex in upper case", set_at(["path_hex"], "636166E92E736176"), ["path_hex"]),
     ("path_hex of half a byte", set_at(["path_hex"], "6361666"), ["path_hex"]),
     ("an empty path_hex", set_at(["path_hex"], ""), ["path_hex"]),
+    ("path_hex with a line after it", set_at(["path_hex"], "636166e92e736176\n"), ["path_hex"]),
     ("path_hex beside a path of valid text", set_at(["path"], "cafe.sav"), ["path"]),
     ("an empty error", set_at(["error"], ""), ["error"]),
     ("an error with a control character", set_at(["error"], "no\x1b[2J"), ["error"]),
