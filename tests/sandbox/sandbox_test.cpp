@@ -553,8 +553,9 @@ void handle_a_stop_signal(const Descriptors&) {
 }
 // Landlock refuses a file outside the watched folder as it is opened (EACCES), where the kernel
 // has Landlock; the filter lets the open through.
+std::string outside_path;
 void open_a_file_outside_the_folder(const Descriptors&) {
-    const int fd = open(GRIMSPIRE_SOURCE_DIR "/CMakeLists.txt", SAVE_OPEN_FLAGS);
+    const int fd = open(outside_path.c_str(), SAVE_OPEN_FLAGS);
     if (fd >= 0 || errno != EACCES) end_child(1);
 }
 
@@ -594,8 +595,16 @@ TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
     }
     std::cout << "[ landlock ] ABI " << sandbox::landlock_abi() << '\n';
     if (sandbox::landlock_abi() > 0) {
+        // The watched folder is one of its own, and the save beside it is outside it, wherever
+        // the temporary files and the sources are.
+        std::string folder =
+            (std::filesystem::path(watched_folder) / "grimspire-watched-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        watched_folder = folder;
+        outside_path = save.path();
         EXPECT_EQ(run_child(save.path(), false, open_a_file_outside_the_folder), 1);
         EXPECT_EQ(run_child(save.path(), true, open_a_file_outside_the_folder, nullptr, WATCH), 0);
+        rmdir(folder.c_str());
     }
 }
 
