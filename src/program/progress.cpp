@@ -60,17 +60,20 @@ void ProgressLine::draw(Clock::time_point now) {
         text_.append(std::to_string(*total_));
     }
     text_.append(done_ == 1 ? " save read" : " saves read");
+    // Never as wide as the terminal: a line that reached its last column would wrap, and a
+    // carriage return would go back to the start of the second line only. The rate is left out
+    // whole where it does not fit, rather than cut short.
+    const std::size_t room = columns_ - 1;
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start_);
     if (elapsed.count() > 0) {
         const auto rate = static_cast<unsigned long long>(done_) * 1'000'000ULL /
                           static_cast<unsigned long long>(elapsed.count());
-        text_.append(", ");
-        text_.append(std::to_string(rate));
-        text_.append(" a second");
+        const std::string rate_text = ", " + std::to_string(rate) + " a second";
+        if (text_.size() - 1 + rate_text.size() <= room) {
+            text_.append(rate_text);
+        }
     }
-    // Never as wide as the terminal: a line that reached its last column would wrap, and a
-    // carriage return would go back to the start of the second line only.
-    const std::size_t width = std::min(text_.size() - 1, columns_ - 1);
+    const std::size_t width = std::min(text_.size() - 1, room);
     text_.resize(width + 1);
     if (width < drawn_width_) {
         text_.append(drawn_width_ - width, ' ');

@@ -338,12 +338,13 @@ TEST(BatchTest, AChainComparesEachSaveWithTheNext) {
     EXPECT_TRUE(expected_chain(days, false).starts_with("==> " + shown_quoted(days[0]) + " -> "));
 }
 
-// The program with its standard error on a pseudo-terminal, standard output on /dev/null:
-// everything the terminal was sent.
-std::string on_terminal_error(const std::vector<std::string>& arguments, int& status) {
+// The program with its standard error on a pseudo-terminal `columns` wide, standard output on
+// /dev/null: everything the terminal was sent.
+std::string on_terminal_error(const std::vector<std::string>& arguments, int& status,
+                              unsigned short columns = 80) {
     termios raw{};
     cfmakeraw(&raw);
-    winsize size{24, 80, 0, 0};
+    winsize size{24, columns, 0, 0};
     int master = -1;
     int terminal = -1;
     if (openpty(&master, &terminal, nullptr, &raw, &size) != 0) {
@@ -408,6 +409,13 @@ TEST(BatchTest, AProgressLineShowsOnATerminalAndIsClearedBeforeEachLineAndAtTheE
     const std::string second = rest.substr(1, rest.find('\r', 1) - 1);
     EXPECT_EQ(rest, "\r" + second + "\r" + std::string(second.size(), ' ') + "\r");
     EXPECT_LT(first.size(), 80u);
+    // On a narrow terminal the line still fits, and what it says is whole: the rate is there in
+    // full or not at all.
+    const std::string narrow =
+        on_terminal_error({"--jsonl", folder.at("demo.sav"), folder.at("played.sav")}, status, 40);
+    const std::string drawn = narrow.substr(1, narrow.find('\r', 1) - 1);
+    EXPECT_LT(drawn.size(), 40u) << narrow;
+    EXPECT_TRUE(drawn.ends_with(" saves read") || drawn.ends_with(" a second")) << narrow;
     // One save alone shows no progress, and neither does a standard error that is no terminal
     // (every other test's runs).
     EXPECT_EQ(on_terminal_error({"--jsonl", folder.at("demo.sav")}, status), "");
