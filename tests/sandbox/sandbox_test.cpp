@@ -522,6 +522,8 @@ TEST_F(SandboxTest, OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse) {
         {"signal another process", signal_another_process, KILLED_BY_SIGSYS},
     };
     for (const Case& c : cases) {
+        // The sanitizers' runtime checks the memory a read fills through a pipe of its own.
+        if (SANITIZED && c.action == read_a_further_save) continue;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_child(save.path(), false, c.action, nullptr, FURTHER_SAVES), 0);
         EXPECT_EQ(run_child(save.path(), true, c.action, nullptr, FURTHER_SAVES), c.confined);
@@ -588,6 +590,7 @@ TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
         {"signal another process", signal_another_process, 0, KILLED_BY_SIGSYS},
     };
     for (const Case& c : cases) {
+        if (SANITIZED && c.action == read_a_further_save) continue;  // as above
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_child(save.path(), false, c.action, handle_stop_signals, WATCH),
                   c.unconfined);
