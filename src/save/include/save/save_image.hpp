@@ -203,6 +203,10 @@ class DescriptorSaveFile final : public SaveFile {
     int descriptor_;
     std::optional<std::uint64_t> size_;
     int error_ = 0;
+#if !defined(_WIN32)
+    std::uint64_t position_ = 0;  // where the next positioned read starts
+    bool waits_ = false;          // O_NONBLOCK has been cleared
+#endif
 };
 
 // A file as the file system knows it, under any path or descriptor. On Windows the device is
