@@ -129,6 +129,8 @@ struct SlotRecord {
     std::array<std::uint8_t, CARDS_OWNED_COUNT> cards_owned{};
     std::array<std::uint8_t, ITEM_COUNT_SIZE> item_counts{};
     std::array<std::uint8_t, RELICS_OWNED_COUNT> relics_owned{};
+
+    friend constexpr bool operator==(const SlotRecord&, const SlotRecord&) = default;
 };
 
 struct SaveImage {
