@@ -133,6 +133,12 @@ struct SlotRecord {
     friend constexpr bool operator==(const SlotRecord&, const SlotRecord&) = default;
 };
 
+// The checksum byte the slot stores: decoded for a file in use, and for one not in use, whose
+// fields are not decoded, as it lies in the raw image, which its calculated sum is summed from.
+constexpr std::uint8_t stored_checksum_byte(const SlotRecord& record) {
+    return record.in_use ? record.stored_checksum : record.raw[slot_field::CHECKSUM.offset];
+}
+
 struct SaveImage {
     std::array<SlotRecord, SLOT_COUNT> slots{};
     std::size_t current_slot = 0;  // 0-based; every screen shows this slot
