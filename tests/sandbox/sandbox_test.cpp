@@ -574,9 +574,10 @@ void handle_a_stop_signal(const Descriptors&) {
     if (raise(SIGTERM) != 0 || handled_signal != 1) end_child(1);
 }
 // Landlock refuses a file outside the watched folder as it is opened (EACCES), where the kernel
-// has Landlock; the filter lets the open through.
+// has Landlock; the filter lets the open through. The file is one that the arm64 kernel's
+// initramfs holds too (tests/arm64/run_in_kernel.sh).
 void open_a_file_outside_the_folder(const Descriptors&) {
-    const int fd = open(GRIMSPIRE_SOURCE_DIR "/CMakeLists.txt", SAVE_OPEN_FLAGS);
+    const int fd = open(GRIMSPIRE_SOURCE_DIR "/README.md", SAVE_OPEN_FLAGS);
     if (fd >= 0 || errno != EACCES) end_child(1);
 }
 
