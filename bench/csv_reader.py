@@ -102,9 +102,6 @@ def main():
                         row += [str(byte), equipment[place][byte]]
                     row += [str(held(cards)), str(held(items[1:])), str(held(relics))]
                 else:
-                    # The program decodes nothing of a file not in use, its stored checksum
-                    # neither: it shows 0 for it.
-                    stored = 0
                     row += ["false" + empty]
                 matches = "true" if calculated == stored else "false"
                 row += [str(stored), str(calculated), matches, ""]

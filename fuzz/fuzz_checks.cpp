@@ -856,13 +856,15 @@ void check_records(Bytes save, std::string_view path) {
             continue;
         }
         const SlotRecord& slot = image->slots[k - 1];
+        // The checksum byte as the slot stores it, whether the file is in use or not.
+        const std::uint8_t stored = slot.raw[slot_field::CHECKSUM.offset];
         const std::uint8_t calculated = slot_checksum(slot.raw);
         const auto truth = [](bool value) { return value ? "true" : "false"; };
         if (row[1] != std::to_string(k) || row[2] != truth(slot.in_use) ||
             row[4] != (slot.in_use ? std::to_string(slot.play_time) : "") ||
-            row[columns - 4] != std::to_string(slot.stored_checksum) ||
+            row[columns - 4] != std::to_string(stored) ||
             row[columns - 3] != std::to_string(calculated) ||
-            row[columns - 2] != truth(calculated == slot.stored_checksum) || !row.back().empty()) {
+            row[columns - 2] != truth(calculated == stored) || !row.back().empty()) {
             broken("a CSV row holds other values than its file's");
         }
     }

@@ -236,11 +236,13 @@ void append_csv_rows(std::string& out, std::string_view path, const SaveImage& i
             cursor.put(",false");
             cursor.put(tables.not_in_use);
         }
+        // Also for a file not in use: an erased file's leftovers say whether they still match.
+        const std::uint8_t stored = stored_checksum_byte(record);
         const std::uint8_t calculated = slot_checksum(record.raw);
-        cursor.unsigned_decimal(record.stored_checksum);
+        cursor.unsigned_decimal(stored);
         cursor.put(',');
         cursor.unsigned_decimal(calculated);
-        cursor.put(calculated == record.stored_checksum ? ",true,\r\n" : ",false,\r\n");
+        cursor.put(calculated == stored ? ",true,\r\n" : ",false,\r\n");
     }
 }
 

@@ -68,15 +68,20 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
     {SYS_rt_sigreturn, "rt_sigreturn", any_arguments(),
      "a watch returns from the handler that notes SIGINT or SIGTERM, which end it with status 0",
      WATCH},
-    {SYS_readv, "readv", argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
-     "the save file's slots, or those of the two save files a comparison reads", SAVES_OPENED},
-    {SYS_readv, "readv", argument_is_own_descriptor(0),
+    {SYS_preadv, "preadv", argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
+     "the save file's slots, or those of the two save files a comparison reads, each in one read "
+     "at their place, which positions nothing",
+     SAVES_OPENED},
+    {SYS_preadv, "preadv", argument_is_own_descriptor(0),
      "a list of saves or a chain reads each save's slots, from a descriptor it opened itself",
      OPENS_SAVES},
-    {SYS_lseek, "lseek", argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
-     "positions the save files at their slots", SAVES_OPENED},
-    {SYS_lseek, "lseek", argument_is_own_descriptor(0),
-     "a list of saves or a chain positions each save at its slots", OPENS_SAVES},
+    {SYS_fcntl,
+     "fcntl",
+     {argument_is_one_of(0, Value::SaveFile, Value::SecondSaveFile),
+      argument_is(1, Value::SetFileFlags)},
+     "clears O_NONBLOCK on a save file whose read said it would wait, as a file system in user "
+     "space may; only F_SETFL, only on the save files",
+     SAVES_OPENED},
     {SYS_newfstatat, "newfstatat", argument_is_own_descriptor(0),
      "a list of saves or a chain looks at what each path names before opening it (stat, with "
      "AT_FDCWD) and checks that the descriptor it opened is that file (fstat, with the "
@@ -92,8 +97,8 @@ constexpr AllowedCall ALLOWED_CALLS[] = {
     {SYS_fcntl,
      "fcntl",
      {argument_is_own_descriptor(0), argument_is(1, Value::SetFileFlags)},
-     "a list of saves or a chain clears O_NONBLOCK on each save it opened, so that its reads "
-     "wait; only F_SETFL, only on the run's own descriptors",
+     "a list of saves or a chain clears O_NONBLOCK on a save it opened whose read said it would "
+     "wait, as a file system in user space may; only F_SETFL, only on the run's own descriptors",
      OPENS_SAVES},
     {SYS_clock_gettime, "clock_gettime", argument_is(0, Value::MonotonicClock),
      "the rate the progress line of a list of saves shows, where the clock is not read without "

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -92,20 +94,43 @@ LoadFailure seek_failure(int error_number) {
 
 namespace {
 
-// Reads `header` (the whole header, or nothing) and the slots after it in one read, from where
-// the header starts, and decodes the slots in use.
-void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image) {
-    // Slot by slot: a whole image made anew would be a temporary the size of the save.
+// Empties every decoded field of `record` and keeps its raw image, which the read has just
+// written. Each field after the image starts as zero (false, no character), so they are cleared
+// as the bytes they are, without clearing the image too.
+void clear_decoded(SlotRecord& record) {
+    static_assert(offsetof(SlotRecord, raw) == 0 && std::is_trivially_copyable_v<SlotRecord>);
+    unsigned char* const decoded = reinterpret_cast<unsigned char*>(&record) + sizeof record.raw;
+    std::memset(decoded, 0, sizeof record - sizeof record.raw);
+}
+
+// The image as a failed read leaves it: the bytes that arrived, zeros after them, and no slot in
+// use.
+void keep_arrived(std::span<std::uint8_t> header, SaveImage& image, std::size_t arrived) {
+    const auto keep = [&arrived](std::span<std::uint8_t> piece) {
+        const std::size_t kept = std::min(arrived, piece.size());
+        std::fill(piece.begin() + static_cast<std::ptrdiff_t>(kept), piece.end(), 0);
+        arrived -= kept;
+    };
+    keep(header);
     for (SlotRecord& record : image.slots) {
-        record = SlotRecord{};
+        keep(record.raw);
+        clear_decoded(record);
     }
+}
+
+// Reads `header` (the whole header, or nothing) and the slots after it in one read, from where
+// the header starts, and decodes the slots in use. Nothing is cleared before that the read
+// writes over: the image is the size of the save, and each save of a list is read into the same.
+void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image) {
     image.current_slot = 0;
     // A file known to be short is not read at all: it fails as reading it would.
     if (const auto size = file.size(); size && *size < SAVE_FILE_SIZE) {
+        keep_arrived(header, image, 0);
         throw short_file_failure(*size);
     }
     // The slots lie end to end after the header, so one positioning and one read take them all.
     if (!file.seek(slot_start(0) - header.size())) {
+        keep_arrived(header, image, 0);
         throw seek_failure(file.last_error());
     }
     std::array<std::span<std::uint8_t>, SLOT_COUNT + 1> pieces;
@@ -115,6 +140,7 @@ void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image)
     }
     const std::size_t arrived = file.read(pieces);
     if (arrived != header.size() + SLOT_COUNT * SLOT_SIZE) {
+        keep_arrived(header, image, arrived);
         const std::size_t slot_bytes = arrived > header.size() ? arrived - header.size() : 0;
         LoadFailure failure = short_read_failure(slot_bytes / SLOT_SIZE, slot_bytes % SLOT_SIZE);
         failure.error_number = file.last_error();
@@ -126,9 +152,12 @@ void read_save(SaveFile& file, std::span<std::uint8_t> header, SaveImage& image)
         throw failure;
     }
     for (SlotRecord& record : image.slots) {
+        // decode_slot writes every decoded field of a slot in use.
         if (record.raw[slot_field::IN_USE.offset] == SLOT_IN_USE_MARK) {
             record.in_use = true;
             decode_slot(record);
+        } else {
+            clear_decoded(record);
         }
     }
 }
@@ -140,7 +169,6 @@ void load_save_image(SaveFile& file, SaveImage& image) {
 }
 
 void load_save_area(SaveFile& file, SaveArea& area) {
-    area.header = {};
     read_save(file, area.header, area.image);
 }
 

@@ -16,16 +16,20 @@ DescriptorSaveFile::~DescriptorSaveFile() {
     close(descriptor_);
 }
 
+// A file opened as a regular file has a size, and is read where it is positioned by positioned
+// reads, so that positioning it takes no call into the kernel of its own; any other descriptor
+// (a pipe a test gives) is positioned by the kernel, which says whether it can be.
 bool DescriptorSaveFile::seek(std::uint64_t offset) {
-    if (lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == -1) {
+    if (!size_ && lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == -1) {
         error_ = errno;
         return false;
     }
+    position_ = offset;
     return true;
 }
 
 // All the pieces in one call where the file delivers them whole, as a regular file does: the
-// slots are eight pieces, and each call into the kernel counts at start-up (bench/run.py).
+// slots are eight pieces, and each call into the kernel counts (bench/run.py).
 std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pieces) {
     std::size_t delivered = 0;
     std::size_t piece = 0;   // the first piece not yet full
@@ -44,9 +48,21 @@ std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pi
             const std::size_t skip = i == piece ? filled : 0;
             vector[count++] = {pieces[i].data() + skip, pieces[i].size() - skip};
         }
-        const ssize_t n = readv(descriptor_, vector.data(), static_cast<int>(count));
+        const ssize_t n = size_ ? preadv(descriptor_, vector.data(), static_cast<int>(count),
+                                         static_cast<off_t>(position_))
+                                : readv(descriptor_, vector.data(), static_cast<int>(count));
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        // The save is opened without waiting, for the open's sake, and a file system in user
+        // space may pass that on to its reads: only then are reads made to wait, and tried again.
+        // The open set no other flag that F_SETFL changes, so clearing them all needs no F_GETFL.
+        if (n < 0 && errno == EAGAIN && !waits_) {
+            waits_ = true;
+            if (fcntl(descriptor_, F_SETFL, 0) == 0) {
+                continue;
+            }
+            errno = EAGAIN;
         }
         if (n < 0) {
             error_ = errno;
@@ -56,6 +72,7 @@ std::size_t DescriptorSaveFile::read(std::span<const std::span<std::uint8_t>> pi
         }
         delivered += static_cast<std::size_t>(n);
         filled += static_cast<std::size_t>(n);
+        position_ += static_cast<std::uint64_t>(n);
     }
 }
 
@@ -102,8 +119,9 @@ void open_looked_at(const char* path, OpenedSaveFile& looked_at) {
     if (looked_at.open_error != 0 || looked_at.kind != FileKind::Regular) {
         return;
     }
-    // O_NONBLOCK only for the open itself: a named pipe put in the file's place would otherwise
-    // wait for a writer before the check below could refuse it.
+    // O_NONBLOCK for the open: a named pipe put in the file's place would otherwise wait for a
+    // writer before the check below could refuse it. It stays on, which costs no call, as the
+    // reads of a regular file do not heed it; read() clears it where they do.
     int descriptor = open(path, SAVE_OPEN_FLAGS);
     if (descriptor < 0) {
         looked_at.open_error = errno;
@@ -130,9 +148,6 @@ void open_looked_at(const char* path, OpenedSaveFile& looked_at) {
         looked_at.replaced = true;
         return;
     }
-    // Reads wait again, as a file system in user space may pass O_NONBLOCK on. The open set no
-    // other flag that F_SETFL changes, so clearing them all needs no F_GETFL first.
-    fcntl(descriptor, F_SETFL, 0);
     looked_at.file = std::make_unique<DescriptorSaveFile>(
         descriptor, static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)));
 }

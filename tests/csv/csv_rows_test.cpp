@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -154,12 +155,14 @@ void expect_rows_hold_the_dump(const Bytes& save, std::string_view path) {
                 // The dump's text made safe to show, as every text of the CSV is.
                 expected = terminal_safe_text(slot["name"].get<std::string>());
             } else if (name.starts_with("checksum.")) {
+                // The byte the slot stores, decoded or not.
                 const SlotRecord& record = image.slots[k];
+                const std::uint8_t stored = record.raw[slot_field::CHECKSUM.offset];
                 const std::uint8_t calculated = slot_checksum(record.raw);
-                expected = name == "checksum.stored"       ? std::to_string(record.stored_checksum)
+                expected = name == "checksum.stored"       ? std::to_string(stored)
                            : name == "checksum.calculated" ? std::to_string(calculated)
-                           : calculated == record.stored_checksum ? "true"
-                                                                  : "false";
+                           : calculated == stored          ? "true"
+                                                           : "false";
                 if (!checksum.is_null()) {
                     EXPECT_EQ(row[column], as_field(checksum[name.substr(9)]));
                 }
@@ -192,7 +195,52 @@ Bytes every_byte_save(unsigned first) {
     return save;
 }
 
+// A save whose files 2 and 6 were erased: not in use, their other bytes left as they were, the
+// checksum byte of file 2 still matching them and that of file 6 not.
+Bytes erased_save() {
+    fixture::SaveFixture save;
+    for (const std::size_t k : {1u, 5u}) {
+        SlotRecord slot = fixture::slot_in_use();
+        slot.in_use = false;
+        slot.raw[0] = 0x00;
+        slot.name = fixture::name_of("GHOST");
+        slot.level = 7;
+        save.slots[k] = slot;
+    }
+    save.stored_checksums[5] = 0x17;
+    return save.bytes();
+}
+
+// The checksum of an erased file is that of the bytes it holds: the byte stored, the sum of the
+// others, and whether they match, as for a file in use.
+TEST(CsvRowsTest, AFileNotInUseGivesTheChecksumItStores) {
+    const Bytes save = erased_save();
+    const std::vector<Row> rows =
+        parsed_csv(std::string(csv_header()) + rows_of("erased.sav", save));
+    ASSERT_EQ(rows.size(), 1 + SLOT_COUNT);
+    const auto column = [&rows](std::string_view name) {
+        return static_cast<std::size_t>(std::find(rows[0].begin(), rows[0].end(), name) -
+                                        rows[0].begin());
+    };
+    const std::size_t stored = column("checksum.stored");
+    const std::size_t calculated = column("checksum.calculated");
+    const std::size_t matches = column("checksum.matches");
+    ASSERT_LT(matches, rows[0].size());
+    const Bytes file_2(save.begin() + 16 + 976, save.begin() + 16 + 2 * 976);
+    ASSERT_NE(fixture::slot_sum(file_2), 0);
+    EXPECT_EQ(rows[2][column("in_use")], "false");
+    EXPECT_EQ(rows[2][stored], std::to_string(fixture::slot_sum(file_2)));
+    EXPECT_EQ(rows[2][calculated], std::to_string(fixture::slot_sum(file_2)));
+    EXPECT_EQ(rows[2][matches], "true");
+    EXPECT_EQ(rows[6][stored], "23");
+    EXPECT_NE(rows[6][calculated], "23");
+    EXPECT_EQ(rows[6][matches], "false");
+    EXPECT_EQ(rows[1][stored], "0");
+    EXPECT_EQ(rows[1][matches], "true");
+}
+
 TEST(CsvRowsTest, EachRowHoldsTheDumpsValuesOfItsFile) {
+    expect_rows_hold_the_dump(erased_save(), "erased.sav");
     expect_rows_hold_the_dump(fixture::demo_save().bytes(), "demo.sav");
     expect_rows_hold_the_dump(fixture::demo_save_played_on().bytes(), "later, \"2\".sav");
     expect_rows_hold_the_dump(testing::awkward_save().bytes(), "awkward\n.sav");

@@ -65,7 +65,7 @@ int open_and_close(const char* path, int flags) {
 int read_the_file_opened_before(const World& w) {
     char bytes[4];
     iovec piece{bytes, sizeof bytes};
-    return lseek(w.opened, 0, SEEK_SET) == 0 && readv(w.opened, &piece, 1) == 4 ? 0 : failed();
+    return preadv(w.opened, &piece, 1, 0) == 4 ? 0 : failed();
 }
 int open_a_file_for_reading(const World& w) {
     return open_and_close(w.file.c_str(), O_RDONLY);

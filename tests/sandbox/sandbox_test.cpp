@@ -155,10 +155,11 @@ long call_32_bit_getpid() {
 }
 #endif
 
+// In pieces, at a place of the file, as the save folder reads its slots.
 void read_a_save_file(int descriptor) {
     char first[16], second[8];
     iovec pieces[] = {{first, sizeof first}, {second, sizeof second}};
-    if (lseek(descriptor, 16, SEEK_SET) != 16 || readv(descriptor, pieces, 2) != 24) end_child(1);
+    if (preadv(descriptor, pieces, 2, 16) != 24) end_child(1);
 }
 void read_the_save_file(const Descriptors& d) {
     read_a_save_file(d.save);
@@ -174,7 +175,19 @@ void read_both_save_files_and_close_them(const Descriptors& d) {
 void read_no_descriptor_in_pieces(const Descriptors&) {
     char byte;
     iovec piece = {&byte, 1};
-    if (readv(-1, &piece, 1) != -1 || errno != EBADF) end_child(1);
+    if (preadv(-1, &piece, 1, 0) != -1 || errno != EBADF) end_child(1);
+}
+void read_the_save_file_in_pieces_where_it_stands(const Descriptors& d) {
+    char byte;
+    iovec piece = {&byte, 1};
+    if (readv(d.save, &piece, 1) != 1) end_child(1);
+}
+void position_the_save_file(const Descriptors& d) {
+    if (lseek(d.save, 16, SEEK_SET) != 16) end_child(1);
+}
+// As the save folder does where a read of a save said it would wait.
+void make_the_save_files_reads_wait(const Descriptors& d) {
+    if (fcntl(d.save, F_SETFL, 0) != 0) end_child(1);
 }
 void read_the_save_file_by_the_plain_call(const Descriptors& d) {
     char bytes[16];
@@ -183,7 +196,7 @@ void read_the_save_file_by_the_plain_call(const Descriptors& d) {
 void read_standard_input_in_pieces(const Descriptors&) {
     char byte;
     iovec piece = {&byte, 1};
-    if (readv(0, &piece, 1) != 0) end_child(1);
+    if (preadv(0, &piece, 1, 0) != 0) end_child(1);
 }
 void read_standard_input(const Descriptors&) {
     char byte;
@@ -456,8 +469,13 @@ TEST_F(SandboxTest, WhatTheRunNeedsGoesThroughAndNothingElse) {
         {"read the save file by the plain call", read_the_save_file_by_the_plain_call, 0,
          KILLED_BY_SIGSYS},
         {"read standard input in pieces", read_standard_input_in_pieces, 0, KILLED_BY_SIGSYS},
+        {"read the save file in pieces where it stands",
+         read_the_save_file_in_pieces_where_it_stands, 0, KILLED_BY_SIGSYS},
+        {"make the save file's reads wait", make_the_save_files_reads_wait, 0, 0},
+        {"ask the save file's flags", ask_a_saves_flags, 0, KILLED_BY_SIGSYS},
         {"write to the save file", write_to_the_save_file, 0, KILLED_BY_SIGSYS},
         {"seek standard input", seek_standard_input, 0, KILLED_BY_SIGSYS},
+        {"position the save file", position_the_save_file, 0, KILLED_BY_SIGSYS},
         {"map private memory of its own", map_anonymous_private_memory, 0, 0},
         {"map executable memory", map_executable_memory, 0, KILLED_BY_SIGSYS},
         {"map memory shared with other processes", map_anonymous_shared_memory, 0,
@@ -514,7 +532,11 @@ TEST_F(SandboxTest, OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse) {
         {"open a save with other flags", open_a_save_with_other_flags, KILLED_BY_SIGSYS},
         {"write to a file it opened", write_to_a_file_it_opened, KILLED_BY_SIGSYS},
         {"write to a save", write_to_the_save_file, KILLED_BY_SIGSYS},
+        {"make a save's reads wait", make_the_save_files_reads_wait, 0},
         {"ask a save's flags", ask_a_saves_flags, KILLED_BY_SIGSYS},
+        {"read a save in pieces where it stands", read_the_save_file_in_pieces_where_it_stands,
+         KILLED_BY_SIGSYS},
+        {"position a save", position_the_save_file, KILLED_BY_SIGSYS},
         {"close standard input", close_standard_input, KILLED_BY_SIGSYS},
         {"map a save file", map_the_second_save_file, KILLED_BY_SIGSYS},
         {"make a socket", make_a_socket, KILLED_BY_SIGSYS},
@@ -611,7 +633,7 @@ TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
     }
 }
 
-// A comparison gives the sandbox two save files: both are read, positioned and closed, and still
+// A comparison gives the sandbox two save files: both are read and closed, and still
 // nothing else is.
 TEST_F(SandboxTest, GivenTwoSaveFilesBothAreReadAndNothingElse) {
     struct Case {
@@ -620,7 +642,7 @@ TEST_F(SandboxTest, GivenTwoSaveFilesBothAreReadAndNothingElse) {
         int confined;
     };
     const Case cases[] = {
-        {"read, position and close both", read_both_save_files_and_close_them, 0},
+        {"read and close both", read_both_save_files_and_close_them, 0},
         {"read standard input", read_standard_input, 0},
         {"read another descriptor", read_another_descriptor, KILLED_BY_SIGSYS},
         {"read no descriptor at all", read_no_descriptor_in_pieces, KILLED_BY_SIGSYS},

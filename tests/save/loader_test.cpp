@@ -445,6 +445,80 @@ TEST(LoaderTest, ASlotNotMarkedInUseIsNotDecoded) {
     }
 }
 
+// Save bytes in memory whose length is not known before they are read, as those of a file that
+// was cut short after it was opened: reading them is what finds them short.
+class UnsizedSaveFile final : public SaveFile {
+  public:
+    explicit UnsizedSaveFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool seek(std::uint64_t offset) override { return bytes_.seek(offset); }
+    std::size_t read(std::span<const std::span<std::uint8_t>> pieces) override {
+        return bytes_.read(pieces);
+    }
+
+  private:
+    MemorySaveFile bytes_;
+};
+
+// Each save of a list is read into the image the one before was read into: what it holds then is
+// what it would hold read into a new image, whatever the save before held, and a file not in use
+// has no decoded field but its raw image, also where the read came short.
+TEST(LoaderTest, AnImageReadAgainHoldsOnlyTheSaveReadLast) {
+    SaveFixture leftovers;
+    for (const std::size_t k : {1u, 4u, 7u}) {
+        SlotRecord slot = fixture::slot_in_use();
+        slot.in_use = false;
+        slot.raw[0] = 0x00;
+        slot.name = fixture::name_of("GHOST");
+        leftovers.slots[k] = slot;
+    }
+    leftovers.slots[2] = fixture::slot_in_use();
+    leftovers.header.fill(0x5C);
+    SaveFixture earlier = all_slots_in_use();
+    earlier.header.fill(0xAB);
+    const Bytes before = earlier.bytes();
+    const Bytes again = leftovers.bytes();
+    for (const std::size_t length :
+         {again.size(), std::size_t{5000}, std::size_t{1000}, std::size_t{10}, std::size_t{0}}) {
+        SCOPED_TRACE(length);
+        const Bytes cut = fixture::resized(again, length, 0);
+        SaveArea fresh;
+        SaveArea reused;
+        MemorySaveFile first(before);
+        load_save_area(first, reused);
+        std::string fresh_failure, reused_failure;
+        for (auto [area, failure] :
+             {std::pair{&fresh, &fresh_failure}, std::pair{&reused, &reused_failure}}) {
+            UnsizedSaveFile file(cut);
+            try {
+                load_save_area(file, *area);
+            } catch (const LoadFailure& caught) {
+                *failure = caught.what();
+            }
+        }
+        EXPECT_EQ(reused_failure, fresh_failure);
+        EXPECT_EQ(fresh_failure.empty(), length == again.size());
+        EXPECT_EQ(reused.header, fresh.header);
+        for (std::size_t k = 0; k < SLOT_COUNT; ++k) {
+            SCOPED_TRACE(k);
+            const SlotRecord& slot = reused.image.slots[k];
+            EXPECT_TRUE(slot == fresh.image.slots[k]);
+            const std::size_t start = std::min<std::size_t>(cut.size(), 16 + 976 * k);
+            const std::size_t end = std::min<std::size_t>(cut.size(), 16 + 976 * (k + 1));
+            EXPECT_TRUE(std::equal(cut.begin() + static_cast<std::ptrdiff_t>(start),
+                                   cut.begin() + static_cast<std::ptrdiff_t>(end),
+                                   slot.raw.begin()));
+            EXPECT_TRUE(std::all_of(slot.raw.begin() + static_cast<std::ptrdiff_t>(end - start),
+                                    slot.raw.end(), [](std::uint8_t byte) { return byte == 0; }));
+            EXPECT_EQ(slot.in_use, fresh_failure.empty() && k == 2);
+            if (!slot.in_use) {
+                SlotRecord empty;
+                empty.raw = slot.raw;
+                EXPECT_TRUE(slot == empty);
+            }
+        }
+    }
+}
+
 TEST(LoaderTest, EightEmptySlotsLoad) {
     const LoadOutcome outcome = load(SaveFixture{}.bytes());
     EXPECT_EQ(outcome.failure, "");

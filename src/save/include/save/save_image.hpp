@@ -129,7 +129,15 @@ struct SlotRecord {
     std::array<std::uint8_t, CARDS_OWNED_COUNT> cards_owned{};
     std::array<std::uint8_t, ITEM_COUNT_SIZE> item_counts{};
     std::array<std::uint8_t, RELICS_OWNED_COUNT> relics_owned{};
+
+    friend constexpr bool operator==(const SlotRecord&, const SlotRecord&) = default;
 };
+
+// The checksum byte the slot stores: decoded for a file in use, and for one not in use, whose
+// fields are not decoded, as it lies in the raw image, which its calculated sum is summed from.
+constexpr std::uint8_t stored_checksum_byte(const SlotRecord& record) {
+    return record.in_use ? record.stored_checksum : record.raw[slot_field::CHECKSUM.offset];
+}
 
 struct SaveImage {
     std::array<SlotRecord, SLOT_COUNT> slots{};
@@ -203,6 +211,10 @@ class DescriptorSaveFile final : public SaveFile {
     int descriptor_;
     std::optional<std::uint64_t> size_;
     int error_ = 0;
+#if !defined(_WIN32)
+    std::uint64_t position_ = 0;  // where the next positioned read starts
+    bool waits_ = false;          // O_NONBLOCK has been cleared
+#endif
 };
 
 // A file as the file system knows it, under any path or descriptor. On Windows the device is
