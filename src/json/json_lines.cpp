@@ -13,85 +13,12 @@
 #include "catalogue/catalogue.hpp"
 #include "json/json_writer.hpp"
 #include "json/text_cursor.hpp"
+#include "json_escapes.hpp"
 #include "slot_view/slot_view.hpp"
 #include "text/characters.hpp"
 
 namespace grimspire {
 namespace {
-
-// The length of the valid UTF-8 character at the start of `text`, or 0 if none starts there.
-// Overlong forms, surrogates and values past U+10FFFF are not valid.
-std::size_t utf8_character_length(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;  // the range of the byte after the lead
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// The value of the valid character of `length` bytes at the start of `text`.
-char32_t code_point(std::string_view text, std::size_t length) {
-    constexpr std::array<unsigned char, 5> LEAD_BITS = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t value = static_cast<unsigned char>(text[0]) & LEAD_BITS[length];
-    for (std::size_t i = 1; i < length; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-    }
-    return value;
-}
-
-// The characters terminal_safe_text hides: the controls (C0, DEL, C1), the Bidi_Control set,
-// the line and paragraph separators and the characters that show as nothing.
-bool hidden_character(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x00AD || c == 0x061C || c == 0x200B ||
-           c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) || c == 0x2060 ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
-// JSON's short escape of `c`, or an empty text where it has none.
-std::string_view short_escape(char32_t c) {
-    switch (c) {
-        case '"':
-            return "\\\"";
-        case '\\':
-            return "\\\\";
-        case '\b':
-            return "\\b";
-        case '\f':
-            return "\\f";
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        default:
-            return {};
-    }
-}
 
 void put_hex_byte(TextCursor& cursor, std::uint8_t byte) {
     const std::array<char, 2> digits = hex_digits(byte);
@@ -114,7 +41,7 @@ void put_dump_string(TextCursor& cursor, std::string_view text) {
     cursor.put('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (const std::string_view escape = short_escape(byte); !escape.empty()) {
+        if (const std::string_view escape = json_short_escape(byte); !escape.empty()) {
             cursor.put(escape);
         } else if (is_control_character(byte)) {
             put_unicode_escape(cursor, byte);
@@ -303,10 +230,10 @@ bool append_json_outside_text(std::string& out, std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        const char32_t c = code_point(text, length);
-        if (const std::string_view escape = short_escape(c); !escape.empty()) {
+        const char32_t c = utf8_code_point(text, length);
+        if (const std::string_view escape = json_short_escape(c); !escape.empty()) {
             cursor.put(escape);
-        } else if (hidden_character(c)) {
+        } else if (is_hidden_character(c)) {
             put_unicode_escape(cursor, c);
         } else {
             cursor.put(text.substr(0, length));

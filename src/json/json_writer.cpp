@@ -3,34 +3,13 @@
 #include <array>
 #include <charconv>
 
+#include "json_escapes.hpp"
 #include "text/characters.hpp"
 
 namespace grimspire {
 namespace {
 
 constexpr std::size_t INDENT_WIDTH = 2;  // spaces per level of nesting
-
-// The escapes JSON has a short form for; every other control character goes out as \u00XX.
-const char* short_escape(unsigned char c) {
-    switch (c) {
-        case '"':
-            return "\\\"";
-        case '\\':
-            return "\\\\";
-        case '\b':
-            return "\\b";
-        case '\f':
-            return "\\f";
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        default:
-            return nullptr;
-    }
-}
 
 void append_hex(std::string& out, std::uint8_t byte) {
     const std::array<char, 2> digits = hex_digits(byte);
@@ -50,7 +29,7 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (const char* escape = short_escape(byte)) {
+        if (const std::string_view escape = json_short_escape(byte); !escape.empty()) {
             out.append(escape);
         } else if (is_control_character(byte)) {
             out.append("\\u00");

@@ -5,10 +5,7 @@
 #include <cstddef>
 
 namespace grimspire {
-namespace {
 
-// The length of the valid UTF-8 character at the start of `text`, or 0 if none starts there.
-// Overlong forms, surrogates and values past U+10FFFF are not valid.
 std::size_t utf8_character_length(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
@@ -41,8 +38,7 @@ std::size_t utf8_character_length(std::string_view text) {
     return length;
 }
 
-// The value of the valid character of `length` bytes at the start of `text`.
-char32_t code_point(std::string_view text, std::size_t length) {
+char32_t utf8_code_point(std::string_view text, std::size_t length) {
     constexpr std::array<unsigned char, 5> LEAD_BITS = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t value = static_cast<unsigned char>(text[0]) & LEAD_BITS[length];
     for (std::size_t i = 1; i < length; ++i) {
@@ -50,6 +46,8 @@ char32_t code_point(std::string_view text, std::size_t length) {
     }
     return value;
 }
+
+namespace {
 
 // The characters that would make a quoted name say something else than it holds: the marks,
 // embeddings, overrides and isolates of Unicode's Bidi_Control set reorder the text around them (a
@@ -64,6 +62,11 @@ bool hides_or_reorders_text(char32_t c) {
 
 }  // namespace
 
+bool is_hidden_character(char32_t c) {
+    return (c <= 0xFF && is_control_character(static_cast<unsigned char>(c))) ||
+           hides_or_reorders_text(c);
+}
+
 std::string terminal_safe_text(std::string_view text) {
     std::string safe;
     safe.reserve(text.size());
@@ -74,9 +77,7 @@ std::string terminal_safe_text(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        const char32_t c = code_point(text, length);
-        if ((c <= 0xFF && is_control_character(static_cast<unsigned char>(c))) ||
-            hides_or_reorders_text(c)) {
+        if (is_hidden_character(utf8_code_point(text, length))) {
             safe.push_back('?');
         } else {
             safe.append(text.substr(0, length));

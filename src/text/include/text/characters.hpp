@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,15 @@ inline bool is_control_character(unsigned char c) {
 // part of a valid character becomes "?", so that no escape sequence gets through, nothing
 // reorders or breaks the rest of the line and nothing in it hides.
 std::string terminal_safe_text(std::string_view text);
+
+// The length of the valid UTF-8 character at the start of `text`, or 0 if none starts there
+// (overlong forms, surrogates and values past U+10FFFF are not valid), and the value of such a
+// character of `length` bytes.
+std::size_t utf8_character_length(std::string_view text);
+char32_t utf8_code_point(std::string_view text, std::size_t length);
+
+// Whether terminal_safe_text hides character `c`: the controls and every character it names.
+bool is_hidden_character(char32_t c);
 
 // Character value `c` (0..255) as UTF-8: one byte up to 0x7F, two from 0x80.
 void append_utf8(std::string& out, unsigned char c);
