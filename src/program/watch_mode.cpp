@@ -88,6 +88,11 @@ class Watch {
     // failed.
     bool read_next() {
         const OpenedSaveFile opened = open_save_file(save_.path.c_str());
+        // A version that another took the place of as it was opened is let go unsaid: the one
+        // that took its place comes with an event of its own.
+        if (opened.replaced) {
+            return true;
+        }
         std::string refusal = refusal_of(opened, request_.path);
         if (refusal.empty()) {
             try {

@@ -103,9 +103,11 @@ TEST_F(WatchSessionTest, FollowsEveryWayOfWritingTheSaveUntilItsFolderGoes) {
     ASSERT_TRUE(rewrite_in_place(save, played));
     settle();
 
+    // Both short versions are taken in before the whole one comes, however slow the machine.
     const fixture::Bytes cut_short = fixture::resized(demo, 100);
     ASSERT_TRUE(replace_by_rename(save, cut_short));
     ASSERT_TRUE(replace_by_rename(save, cut_short));
+    settle();
     ASSERT_TRUE(replace_by_rename(save, demo));
     expected += "\n<time>\n" + played_back;
     ASSERT_TRUE(inspector->read_until(played_back)) << inspector->transcript();
