@@ -138,24 +138,17 @@ struct ManySaves {
 };
 
 // Gives up every call the rest of the run does not need, the opening of further saves for
-// reading kept. False when the kernel has a sandbox but would not take this one: the run stops
-// there, standard error saying why, before a byte of a save is read.
+// reading kept.
 bool confine_for_further_saves(Confinement confinement, const ListSource& list, OutputSink& error) {
-    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
-        return true;
-    }
 #if defined(_WIN32)
+    (void)confinement;
     (void)list;
     (void)error;
     return true;
 #else
-    const sandbox::Entry entry =
-        sandbox::enter_sandbox_for_further_saves({list.descriptor(), SAVE_OPEN_FLAGS});
-    if (entry.outcome != sandbox::Outcome::Refused) {
-        return true;
-    }
-    write_to_error(error, sandbox_refused_line(entry.error_number));
-    return false;
+    return confine_by(confinement, error, [&list] {
+        return sandbox::enter_sandbox_for_further_saves({list.descriptor(), SAVE_OPEN_FLAGS});
+    });
 #endif
 }
 

@@ -194,4 +194,25 @@ std::string watch_path_after_save_line(std::string_view argument) {
         {"option '--watch' takes one save file, and ", quoted(argument), " follows it"});
 }
 
+std::string watch_unavailable_line(std::string_view path) {
+#if defined(_WIN32)
+    constexpr std::string_view here = "on Windows";
+#else
+    constexpr std::string_view here = "on this system";
+#endif
+    return line({"cannot watch ", quoted(path), ": watching a save is not available ", here});
+}
+
+std::string folder_watch_failed_line(std::string_view path, int error_number) {
+    return line({"cannot watch the folder of ", quoted(path), ": ", std::strerror(error_number)});
+}
+
+std::string watch_failed_line(std::string_view path, int error_number) {
+    return line({"cannot watch ", quoted(path), " any longer: ", std::strerror(error_number)});
+}
+
+std::string folder_gone_line(std::string_view path) {
+    return line({"the folder of ", quoted(path), " went away: the watch ends"});
+}
+
 }  // namespace grimspire

@@ -57,5 +57,12 @@ std::string_view reason_of(std::string_view line);
 
 // --watch's save followed by `argument`.
 std::string watch_path_after_save_line(std::string_view argument);
+// The save at `path` cannot be watched on this system.
+std::string watch_unavailable_line(std::string_view path);
+// The folder of the save at `path` cannot be watched from the start, or any longer.
+std::string folder_watch_failed_line(std::string_view path, int error_number);
+std::string watch_failed_line(std::string_view path, int error_number);
+// The folder of the save at `path` was removed, moved or unmounted, which ends the watch.
+std::string folder_gone_line(std::string_view path);
 
 }  // namespace grimspire

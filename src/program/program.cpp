@@ -89,21 +89,14 @@ int write_whole(OutputSink& output, OutputSink& error, std::string_view text, in
     }
 }
 
-// Gives up every call the rest of the run does not need. False when the kernel has a sandbox but
-// would not take this one: the run stops there, standard error saying why, before a byte of the
-// save file is read. Without a sandbox at all the run goes on as it is.
+// Gives up every call the rest of the run does not need, once its one or two saves are open.
 bool confine(const DescriptorSaveFile& save_file, Confinement confinement, OutputSink& error,
              const DescriptorSaveFile* second_save_file = nullptr) {
-    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
-        return true;
-    }
-    const sandbox::Entry entry = sandbox::enter_sandbox(
-        save_file.descriptor(), second_save_file != nullptr ? second_save_file->descriptor() : -1);
-    if (entry.outcome != sandbox::Outcome::Refused) {
-        return true;
-    }
-    write_to_error(error, sandbox_refused_line(entry.error_number));
-    return false;
+    return confine_by(confinement, error, [&] {
+        return sandbox::enter_sandbox(save_file.descriptor(), second_save_file != nullptr
+                                                                  ? second_save_file->descriptor()
+                                                                  : -1);
+    });
 }
 
 // The line --version adds to the version: what of the sandbox the kernel offers, the Landlock ABI

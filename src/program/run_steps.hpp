@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "command_line.hpp"
+#include "error_lines.hpp"
 #include "program/program.hpp"
+#include "sandbox/sandbox.hpp"
 
 namespace grimspire {
 
@@ -23,6 +25,23 @@ struct Refusal {
     std::string reason;
 };
 std::optional<Refusal> refusal_of(const OpenedSaveFile& opened, const std::string& path);
+
+// Gives up every call the rest of the run does not need, through `enter`, which enters one of the
+// sandbox's walls. False when the kernel has a sandbox but would not take this one: the run stops
+// there, standard error saying why, before a byte of a save is read. A run that does not confine
+// itself (a test's or the fuzzer's, or any in a build without the sandbox) goes on as it is.
+template <typename Enter>
+bool confine_by(Confinement confinement, OutputSink& error, Enter enter) {
+    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
+        return true;
+    }
+    const sandbox::Entry entry = enter();
+    if (entry.outcome != sandbox::Outcome::Refused) {
+        return true;
+    }
+    write_to_error(error, sandbox_refused_line(entry.error_number));
+    return false;
+}
 
 // Closes every descriptor the real program inherited but those in `kept`; a run in a test's or
 // the fuzzer's process closes nothing of its host's.

@@ -1,63 +1,18 @@
 #include "watch_mode.hpp"
 
 #include <array>
-#include <cstring>
-#include <initializer_list>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
-#include "error_lines.hpp"
+#include "run_steps.hpp"
 #include "sandbox/sandbox.hpp"
-#include "text/characters.hpp"
 #include "watch/watch.hpp"
 
 namespace grimspire {
 namespace {
-
-#if defined(_WIN32)
-constexpr std::string_view NOT_HERE = "on Windows";
-#else
-constexpr std::string_view NOT_HERE = "on this system";
-#endif
-
-std::string watch_line(std::initializer_list<std::string_view> pieces) {
-    std::string text("grimspire-inspect: ");
-    for (const std::string_view piece : pieces) {
-        text.append(piece);
-    }
-    text.push_back('\n');
-    return text;
-}
-
-std::string quoted(std::string_view path) {
-    std::string text = "'";
-    text.append(terminal_safe_text(path));
-    text.push_back('\'');
-    return text;
-}
-
-void say(OutputSink& error, const std::string& line) {
-    try {
-        error.write_all(line);
-    } catch (const WriteFailure&) {
-        // Nowhere left to say it; the status still tells.
-    }
-}
-
-// Why a version of the save cannot be read, found before a byte of it is read; empty when it can.
-std::string refusal_of(const OpenedSaveFile& opened, std::string_view path) {
-    if (opened.open_error != 0) {
-        return open_failure_line(path, opened.open_error);
-    }
-    if (opened.kind != FileKind::Regular) {
-        return refused_kind_line(path, opened.kind);
-    }
-    if (opened.replaced || !opened.file) {
-        return replaced_while_opened_line(path);
-    }
-    return {};
-}
 
 // The versions compared, the one before and the one just read, kept off the stack.
 struct Versions {
@@ -77,7 +32,7 @@ class Watch {
             load_save_area(file, versions_->before);
             return true;
         } catch (const LoadFailure& failure) {
-            say(error_, load_failure_line(request_.path, failure));
+            write_to_error(error_, load_failure_line(request_.path, failure));
             return false;
         }
     }
@@ -93,8 +48,10 @@ class Watch {
         if (opened.replaced) {
             return true;
         }
-        std::string refusal = refusal_of(opened, request_.path);
-        if (refusal.empty()) {
+        std::string refusal;
+        if (auto refused = refusal_of(opened, request_.path)) {
+            refusal = std::move(refused->reason);
+        } else {
             try {
                 load_save_area(*opened.file, versions_->now);
             } catch (const LoadFailure& failure) {
@@ -103,7 +60,7 @@ class Watch {
         }
         if (!refusal.empty()) {
             if (refusal != last_refusal_) {
-                say(error_, refusal);
+                write_to_error(error_, refusal);
                 last_refusal_ = std::move(refusal);
             }
             return true;
@@ -136,7 +93,7 @@ class Watch {
         try {
             output_.write_all(text);
         } catch (const WriteFailure& failure) {
-            say(error_, write_failure_line(failure.error_number));
+            write_to_error(error_, write_failure_line(failure.error_number));
             return false;
         }
         ++changes_written_;
@@ -152,8 +109,7 @@ class Watch {
     std::size_t changes_written_ = 0;
 };
 
-// Confines the watch to opening files for reading beneath its folder and to what its waits need;
-// false when the kernel has a sandbox but would not take this one, having said why.
+// Confines the watch to opening files for reading beneath its folder and to what its waits need.
 bool confine_watch(const watch::WatchedSave& save, const watch::FolderWatch& folder_watch,
                    Confinement confinement, OutputSink& error) {
 #if defined(_WIN32)
@@ -163,16 +119,10 @@ bool confine_watch(const watch::WatchedSave& save, const watch::FolderWatch& fol
     static_cast<void>(error);
     return true;
 #else
-    if (!GRIMSPIRE_SANDBOX || confinement != Confinement::Sandbox) {
-        return true;
-    }
-    const sandbox::Entry entry = sandbox::enter_sandbox_for_watch(
-        {save.folder.c_str(), folder_watch.descriptor(), SAVE_OPEN_FLAGS});
-    if (entry.outcome != sandbox::Outcome::Refused) {
-        return true;
-    }
-    say(error, sandbox_refused_line(entry.error_number));
-    return false;
+    return confine_by(confinement, error, [&] {
+        return sandbox::enter_sandbox_for_watch(
+            {save.folder.c_str(), folder_watch.descriptor(), SAVE_OPEN_FLAGS});
+    });
 #endif
 }
 
@@ -182,45 +132,39 @@ int watch_save(const WatchRequest& request, OutputSink& output, OutputSink& erro
                Confinement confinement) {
     const std::string& path = request.path;
     if (!watch::AVAILABLE) {
-        say(error, watch_line({"cannot watch ", quoted(path), ": watching a save is not available ",
-                               NOT_HERE}));
+        write_to_error(error, watch_unavailable_line(path));
         return WATCH_UNAVAILABLE_STATUS;
     }
     // Everything that names a path or reads a file but the save's versions is done here, before
     // the program confines itself: the resolution, the folder's watch, the time zone.
     const watch::Resolution resolution = watch::resolve_save_path(path.c_str());
     if (!resolution.save) {
-        if (confinement == Confinement::Sandbox) {
-            sandbox::close_inherited_descriptors();
-        }
-        say(error, open_failure_line(path, resolution.error_number));
+        close_inherited_keeping(confinement, {});
+        write_to_error(error, open_failure_line(path, resolution.error_number));
         return WATCH_ENDED_STATUS;
     }
     const watch::WatchedSave& save = *resolution.save;
     watch::leave_working_folder();
     watch::FolderWatch folder_watch(save);
     OpenedSaveFile first = open_save_file(save.path.c_str());
-    if (confinement == Confinement::Sandbox) {
-        std::array<int, sandbox::MAX_KEPT_DESCRIPTORS> kept{folder_watch.descriptor(), -1};
-        std::size_t count = folder_watch.started() ? 1 : 0;
-        if (first.file) {
-            kept[count++] = first.file->descriptor();
-        }
-        sandbox::close_inherited_descriptors(std::span<const int>(kept.data(), count));
+    std::array<int, sandbox::MAX_KEPT_DESCRIPTORS> kept{folder_watch.descriptor(), -1};
+    std::size_t count = folder_watch.started() ? 1 : 0;
+    if (first.file) {
+        kept[count++] = first.file->descriptor();
     }
+    close_inherited_keeping(confinement, std::span<const int>(kept.data(), count));
     if (!folder_watch.started()) {
-        say(error, watch_line({"cannot watch the folder of ", quoted(path), ": ",
-                               std::strerror(folder_watch.error_number())}));
+        write_to_error(error, folder_watch_failed_line(path, folder_watch.error_number()));
         return WATCH_ENDED_STATUS;
     }
     // The comparisons would be written into the save they compare, and seen as its next version.
     if (first.identity && (may_be_file(output.descriptor(), *first.identity) ||
                            may_be_file(error.descriptor(), *first.identity))) {
-        say(error, output_into_save_line(path));
+        write_to_error(error, output_into_save_line(path));
         return WATCH_ENDED_STATUS;
     }
-    if (const std::string refusal = refusal_of(first, path); !refusal.empty()) {
-        say(error, refusal);
+    if (const auto refused = refusal_of(first, path)) {
+        write_to_error(error, refused->reason);
         return WATCH_ENDED_STATUS;
     }
     watch::load_local_time_zone();
@@ -246,12 +190,10 @@ int watch_save(const WatchRequest& request, OutputSink& output, OutputSink& erro
             case watch::Event::Interrupted:
                 return WATCH_STOPPED_STATUS;
             case watch::Event::FolderGone:
-                say(error,
-                    watch_line({"the folder of ", quoted(path), " went away: the watch ends"}));
+                write_to_error(error, folder_gone_line(path));
                 return WATCH_ENDED_STATUS;
             case watch::Event::Failed:
-                say(error, watch_line({"cannot watch ", quoted(path), " any longer: ",
-                                       std::strerror(folder_watch.error_number())}));
+                write_to_error(error, watch_failed_line(path, folder_watch.error_number()));
                 return WATCH_ENDED_STATUS;
         }
     }
