@@ -8,22 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#define SLOT_COUNT 8
-#define SLOT_SIZE 976
-#define SLOT_BASE_OFFSET 16
-
-#define STRINGIFY_(x) #x
-#define STRINGIFY(x) STRINGIFY_(x)
-
-extern const char floor_output[];
-extern const char floor_output_end[];
-__asm__(".section .rodata\n"
-        ".global floor_output\n"
-        "floor_output:\n"
-        ".incbin " STRINGIFY(FLOOR_OUTPUT_FILE) "\n"
-        ".global floor_output_end\n"
-        "floor_output_end:\n"
-        ".previous\n");
+#include "floor_common.h"
 
 #ifdef FLOOR_COMPARISON_STATUS
 #define SAVE_AREA_SIZE (SLOT_BASE_OFFSET + SLOT_COUNT * SLOT_SIZE)
