@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,6 +18,7 @@
 
 #include "fixture/save_fixture.hpp"
 #include "program/program.hpp"
+#include "support/file_text.hpp"
 
 namespace grimspire {
 namespace {
@@ -46,10 +45,7 @@ Compared compared(const Bytes& old_bytes, const Bytes* new_bytes, bool json,
     return {output.text(), error.text(), status};
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::file_text;
 
 // File 1 in use, with one of each kind of field set, and seven empty files. Its checksum is 222:
 // 0xFF, the name 13 9 18 1, the play time's bytes C0 44 19, 41, 97, 10 and three ones.

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -19,6 +17,7 @@
 #include "json/awkward_save.hpp"
 #include "json/json_dump.hpp"
 #include "save/save_image.hpp"
+#include "support/file_text.hpp"
 #include "text/characters.hpp"
 
 namespace grimspire {
@@ -35,10 +34,7 @@ SaveImage image_of(const Bytes& save) {
     return image;
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::file_text;
 
 std::string rows_of(std::string_view path, const Bytes& save) {
     std::string rows;

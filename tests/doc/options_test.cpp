@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "doc/option_table.hpp"
 #include "fixture/save_fixture.hpp"
+#include "support/file_text.hpp"
 #include "support/session_runner.hpp"
 
 namespace grimspire::testing {
@@ -20,15 +19,9 @@ namespace {
 
 const std::vector<int> EXIT_STATUSES = {0, 1, 2};
 
-std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << path;
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 // The manual page's source with its escaped hyphens ("\-") as the hyphens a reader sees.
 std::string man_page_text() {
-    std::string text = read_file(GRIMSPIRE_MAN_PAGE);
+    std::string text = file_text(GRIMSPIRE_MAN_PAGE);
     for (auto at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
         text.erase(at, 1);
     }
@@ -63,7 +56,7 @@ std::vector<Document> documents() {
     return {
         {"--help", run_with_arguments({"--help"}, "").output, "\nExit status:\n", "\n  ", "  ",
          "\nWith --diff the statuses are those of diff and cmp:\n"},
-        {"README.md", read_file(GRIMSPIRE_SOURCE_DIR "/README.md"), "\n## Exit status\n", "\n| ",
+        {"README.md", file_text(GRIMSPIRE_SOURCE_DIR "/README.md"), "\n## Exit status\n", "\n| ",
          " |", "\nWith `--diff` the statuses are those of `diff` and `cmp`"},
         {"manual page", man_page_text(), "\n.SH EXIT STATUS\n", "\n.TP\n.B ", "\n",
          "\nWith\n.BR --diff\nthe statuses are those of\n"},
@@ -237,7 +230,7 @@ std::vector<std::string> completion_words(const std::string& script, const std::
 // The bash completion offers exactly the table's options, passes over the value of each that
 // takes one, completing it, and offers nothing after an option that ends the command.
 TEST(OptionsDocumentedTest, TheCompletionKnowsTheTablesOptions) {
-    const std::string script = read_file(GRIMSPIRE_SOURCE_DIR "/completion/grimspire-inspect");
+    const std::string script = file_text(GRIMSPIRE_SOURCE_DIR "/completion/grimspire-inspect");
     const auto with_value = [](const Option& option) { return option.takes_value(); };
     const auto final = [](const Option& option) { return option.modes == INFO_MODE; };
     EXPECT_EQ(completion_words(script, "options"), option_spellings());

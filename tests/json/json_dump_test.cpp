@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "fixture/save_fixture.hpp"
 #include "json/awkward_save.hpp"
 #include "save/save_image.hpp"
+#include "support/file_text.hpp"
 #include "support/screen_texts.hpp"
 #include "support/session_runner.hpp"
 
@@ -51,10 +50,7 @@ Json equipped(std::uint8_t stored, const std::string& name) {
     return {{"stored", stored}, {"name", name}};
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::file_text;
 
 // The whole dump of the demo save, as a script reads it, byte for byte.
 TEST(JsonDumpTest, TheDemoSaveAsItsGoldenDump) {

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -18,6 +16,7 @@
 #include "json/awkward_save.hpp"
 #include "json/json_dump.hpp"
 #include "save/save_image.hpp"
+#include "support/file_text.hpp"
 
 namespace grimspire {
 namespace {
@@ -32,10 +31,7 @@ SaveImage image_of(const Bytes& save) {
     return image;
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::file_text;
 
 // Eight slots in use, slot k holding `first + k` in each of its other bytes: together the saves
 // put every byte value in every name character, card, item id and count, and every number with

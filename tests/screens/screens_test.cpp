@@ -6,13 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
 #include "save/save_image.hpp"
+#include "support/file_text.hpp"
 #include "support/screen_texts.hpp"
 #include "support/session_runner.hpp"
 
@@ -725,11 +724,7 @@ TEST(ScreensDss, EachOwnedCardIsMarkedBesideItsOwnName) {
     }
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing::file_text;
 
 // Every card page, every item page of every class and the relics page of the demo's file 1,
 // checked in as one transcript: it holds the catalogue's texts as the player reads them.

@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <span>
@@ -16,6 +14,7 @@
 #include "comparison/comparison.hpp"
 #include "fixture/save_fixture.hpp"
 #include "program/program.hpp"
+#include "support/file_text.hpp"
 #include "support/session_runner.hpp"
 #include "support/width_checks.hpp"
 
@@ -24,12 +23,6 @@ namespace {
 
 const std::filesystem::path SCREENS_GOLDEN = GRIMSPIRE_SOURCE_DIR "/tests/screens/golden";
 const std::filesystem::path COMPARISON_GOLDEN = GRIMSPIRE_SOURCE_DIR "/tests/comparison/golden";
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The stats and equipment pages, a card page, an item page, the relics, the file list and the
 // checksum warning of the demo save, at each width as the rule lays them out, checked in.

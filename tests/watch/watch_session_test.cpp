@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "fixture/save_fixture.hpp"
+#include "support/file_text.hpp"
 #include "support/inspector_process.hpp"
 #include "watch/temp_folder.hpp"
 #include "watch/watch.hpp"
@@ -30,8 +29,7 @@ const std::string ZONE = "TZ=<+0130>-1:30";
 const std::string STAMP_PATTERN = R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\+01:30)";
 
 std::string golden(const std::string& path) {
-    std::ifstream file(GRIMSPIRE_SOURCE_DIR "/tests/" + path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    return file_text(GRIMSPIRE_SOURCE_DIR "/tests/" + path);
 }
 
 // The transcript with each line that is a time stamp of the zone written as "<time>": a line
