@@ -77,8 +77,9 @@ struct Descriptors {
 
 using Action = void (*)(const Descriptors&);
 
-// The sanitizers' runtime replaces malloc and does more on abort, with calls the program itself
-// does not make; those cases are for the plain runtime.
+// The sanitizers' runtime replaces malloc, does more on abort and checks the memory a read fills
+// through a pipe of its own, with calls the program itself does not make; those cases are for the
+// plain runtime.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool SANITIZED = true;
 #elif defined(__has_feature)
@@ -518,9 +519,10 @@ TEST_F(SandboxTest, OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse) {
         const char* what;
         Action action;
         int confined;
+        bool plain_runtime_only = false;
     };
     const Case cases[] = {
-        {"open, look at, read and close a save", read_a_further_save, 0},
+        {"open, look at, read and close a save", read_a_further_save, 0, true},
         {"read a save opened before, and close it", read_both_save_files_and_close_them, 0},
         {"read the list of paths", read_the_list_of_paths, 0},
         {"read standard input", read_standard_input, 0},
@@ -544,8 +546,7 @@ TEST_F(SandboxTest, OpeningFurtherSavesLetsThroughWhatEachNeedsAndNothingElse) {
         {"signal another process", signal_another_process, KILLED_BY_SIGSYS},
     };
     for (const Case& c : cases) {
-        // The sanitizers' runtime checks the memory a read fills through a pipe of its own.
-        if (SANITIZED && c.action == read_a_further_save) continue;
+        if (SANITIZED && c.plain_runtime_only) continue;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_child(save.path(), false, c.action, nullptr, FURTHER_SAVES), 0);
         EXPECT_EQ(run_child(save.path(), true, c.action, nullptr, FURTHER_SAVES), c.confined);
@@ -595,9 +596,10 @@ TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
         Action action;
         int unconfined;
         int confined;
+        bool plain_runtime_only = false;
     };
     const Case cases[] = {
-        {"open, look at, read and close a version", read_a_further_save, 0, 0},
+        {"open, look at, read and close a version", read_a_further_save, 0, 0, true},
         {"wait for the folder watch and read it", wait_for_the_folder_watch, 0, 0},
         {"handle a stop signal", handle_a_stop_signal, 0, 0},
         {"read the monotonic clock by the call", read_the_monotonic_clock_by_the_call, 0, 0},
@@ -612,7 +614,7 @@ TEST_F(SandboxTest, AWatchLetsThroughWhatItsWaitsNeedAndNothingElse) {
         {"signal another process", signal_another_process, 0, KILLED_BY_SIGSYS},
     };
     for (const Case& c : cases) {
-        if (SANITIZED && c.action == read_a_further_save) continue;  // as above
+        if (SANITIZED && c.plain_runtime_only) continue;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run_child(save.path(), false, c.action, handle_stop_signals, WATCH),
                   c.unconfined);
